@@ -1,0 +1,77 @@
+#pragma once
+
+#include <coroutine>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "routine.h"
+
+namespace engine {
+
+struct HttpReply {
+    bool network_error = false;  // no HTTP answer: refused, timed out, or a certificate that failed
+    long status = 0;             // HTTP status when there was an answer
+    std::string body;
+    std::string error;  // libcurl's words for a network error (for the log)
+};
+
+using FormFields = std::vector<std::pair<std::string, std::string>>;
+
+// One request in flight; the client fills `reply` when it ends.
+struct HttpCall {
+    bool done = false;
+    bool cancelled = false;
+    HttpReply reply;
+};
+
+// co_await http.post_form(...) inside a routine gives the HttpReply.
+class HttpPending {
+public:
+    explicit HttpPending(std::shared_ptr<HttpCall> c) : call_(std::move(c)) {}
+    bool await_ready() const noexcept { return call_->done; }
+    void await_suspend(std::coroutine_handle<Routine::promise_type> h);
+    HttpReply await_resume() const { return call_->reply; }
+    const std::shared_ptr<HttpCall>& call() const { return call_; }
+
+private:
+    std::shared_ptr<HttpCall> call_;
+};
+
+// HTTPS on libcurl's multi interface, polled once per frame on the main thread, so no request ever
+// blocks a frame. Certificate chain and host name are always checked; an optional public-key pin
+// ("sha256//BASE64") must match as well.
+class HttpClient {
+public:
+    struct Options {
+        std::string ca_file;     // extra trust anchor (a self-signed service certificate); empty: system CAs
+        std::string pinned_key;  // libcurl pin syntax; empty: no pin
+        long connect_timeout_ms = 10000;
+        long timeout_ms = 20000;
+    };
+
+    explicit HttpClient(Options options);
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // POST an URL-encoded form. Fields keep their order.
+    HttpPending post_form(const std::string& url, const FormFields& fields);
+
+    void poll();              // once per frame
+    void wait_io(int max_ms);  // block until socket activity or max_ms (tests, headless idle)
+    std::size_t in_flight() const;
+
+    const Options& options() const { return options_; }
+    void set_options(Options o) { options_ = std::move(o); }
+
+    static std::string form_encode(const FormFields& fields);
+
+private:
+    struct Impl;
+    Options options_;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <thread>
+
+#include "engine/http_client.h"
+#include "engine/loop.h"
+#include "tests/support/self_signed.h"
+
+using namespace engine;
+
+namespace {
+
+// A real HTTPS server on loopback that echoes the form it receives.
+class EchoServer {
+public:
+    explicit EchoServer(const testsupport::SelfSigned& id)
+        : cert_(testsupport::write_temp_file("cert.pem", id.cert_pem)),
+          key_(testsupport::write_temp_file("key.pem", id.key_pem)),
+          server_(cert_.c_str(), key_.c_str()) {
+        server_.Post("/appup", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.body, "text/plain");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~EchoServer() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string url(const std::string& host) const { return "https://" + host + ":" + std::to_string(port_) + "/appup"; }
+    const std::string& cert_file() const { return cert_; }
+
+private:
+    std::string cert_, key_;
+    httplib::SSLServer server_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+HttpReply run(HttpClient& http, const std::string& url, const FormFields& form) {
+    Loop loop;
+    HttpReply out;
+    bool finished = false;
+    auto body = [&]() -> Routine {
+        out = co_await http.post_form(url, form);
+        finished = true;
+    };
+    auto r = body();
+    for (int i = 0; i < 2000 && !finished; ++i) {
+        http.wait_io(20);
+        http.poll();
+        loop.tick(1.0 / 30);
+    }
+    EXPECT_TRUE(finished);
+    return out;
+}
+
+}  // namespace
+
+TEST(HttpClient, PostsTheFormInOrderAndValidatesTheServer) {
+    auto id = testsupport::make_self_signed({"localhost"}, {"127.0.0.1"});
+    auto other = testsupport::make_self_signed({"localhost"}, {"127.0.0.1"});
+    EchoServer server(id);
+    const FormFields form = {{"sid", "a+b/c="}, {"u_id", "7"}, {"note", "x y&z"}};
+
+    struct Case {
+        const char* name;
+        std::string host, ca_file, pin;
+        bool network_error;
+    };
+    const std::vector<Case> cases = {
+        {"trusted", "127.0.0.1", server.cert_file(), "", false},
+        {"trusted and pinned", "localhost", server.cert_file(), id.pin, false},
+        {"untrusted certificate", "127.0.0.1", "", "", true},
+        {"wrong pin", "127.0.0.1", server.cert_file(), other.pin, true},
+    };
+    for (const auto& c : cases) {
+        HttpClient http({c.ca_file, c.pin});
+        auto reply = run(http, server.url(c.host), form);
+        EXPECT_EQ(reply.network_error, c.network_error) << c.name << ": " << reply.error;
+        if (!c.network_error) {
+            EXPECT_EQ(reply.status, 200) << c.name;
+            EXPECT_EQ(reply.body, "sid=a%2Bb%2Fc%3D&u_id=7&note=x%20y%26z") << c.name;
+        }
+    }
+}
+
+TEST(HttpClient, WrongHostNameIsANetworkError) {
+    auto id = testsupport::make_self_signed({"service.example"}, {});
+    EchoServer server(id);
+    HttpClient http({server.cert_file(), ""});
+    auto reply = run(http, server.url("127.0.0.1"), {});
+    EXPECT_TRUE(reply.network_error);
+}
+
+TEST(HttpClient, RefusedConnectionIsANetworkError) {
+    HttpClient http({});
+    auto reply = run(http, "https://127.0.0.1:1/appup", {});
+    EXPECT_TRUE(reply.network_error);
+}
