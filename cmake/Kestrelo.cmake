@@ -1,10 +1,6 @@
 # Project-wide compile settings and helpers for tests, benchmarks and fuzz targets.
 
-set(KESTRELO_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wno-missing-field-initializers)
-if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-  list(REMOVE_ITEM KESTRELO_WARNINGS -Wshadow=local)
-  list(APPEND KESTRELO_WARNINGS -Wshadow-uncaptured-local)
-endif()
+set(KESTRELO_WARNINGS -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Wno-missing-field-initializers)
 
 if(KESTRELO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize=vptr -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -74,4 +70,12 @@ function(kestrelo_fuzzer)
     add_test(NAME ${F_NAME}_smoke COMMAND ${F_NAME} ${args})
     set_tests_properties(${F_NAME}_smoke PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1" TIMEOUT 300)
   endif()
+endfunction()
+
+# QML files kept in a qml/ folder are served from the module's root (qrc:/Kestrelo/Core/X.qml).
+function(kestrelo_qml_at_module_root)
+  foreach(f ${ARGN})
+    get_filename_component(name ${f} NAME)
+    set_source_files_properties(${f} PROPERTIES QT_RESOURCE_ALIAS ${name})
+  endforeach()
 endfunction()

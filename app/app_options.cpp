@@ -1,0 +1,68 @@
+#include "app_options.h"
+
+namespace kestrelo {
+
+AppOptions AppOptions::parse(const QStringList& args) {
+    AppOptions o;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto value = [&](const char* name) -> std::optional<QString> {
+            if (i + 1 >= args.size()) {
+                o.error = QStringLiteral("%1 needs a value").arg(QLatin1String(name));
+                return std::nullopt;
+            }
+            return args[++i];
+        };
+        if (a == "--version") {
+            o.version = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--dump-texts") {
+            o.dump_texts = true;
+        } else if (a == "--screenshot") {
+            if (auto v = value("--screenshot")) o.screenshot = *v;
+        } else if (a == "--after") {
+            if (auto v = value("--after")) {
+                bool ok = false;
+                o.after = v->toDouble(&ok);
+                if (!ok || o.after < 0) o.error = "--after needs a number of seconds";
+            }
+        } else if (a == "--language") {
+            if (auto v = value("--language")) {
+                o.language = v->toLower();
+                if (o.language != "en" && o.language != "persian" && o.language != "farsi")
+                    o.error = "--language is en, persian or farsi";
+            }
+        } else if (a == "--demo-lobby") {
+            o.demo_lobby = true;
+        } else {
+            o.error = "unknown option " + a;
+        }
+        if (!o.error.isEmpty()) break;
+    }
+    return o;
+}
+
+QString AppOptions::usage() {
+    return QStringLiteral(
+        "Usage: kestrelo [options]\n"
+        "Kestrelo: Hokm, the Persian card game, online with friends or against bots.\n\n"
+        "  --version                 print the version and exit\n"
+        "  --help                    print this help and exit\n"
+        "  --dump-texts              print every interface text as JSON (key -> [English, Persian, Farsi])\n"
+        "  --screenshot FILE         run the window, save what it shows as PNG and exit\n"
+        "  --after SECONDS           when to take the screenshot (default 2)\n"
+        "  --language en|persian|farsi  interface language for this run\n"
+        "  --demo-lobby              show the games list and the quit question without a service\n\n"
+        "Settings (environment, or KEY=VALUE lines in kestrelo.conf in the data folder):\n"
+        "  KESTRELO_SERVICE_URL      HTTPS base address of the service; unset: start the built-in service\n"
+        "  KESTRELO_CA_FILE          certificate to trust for the service\n"
+        "  KESTRELO_PUB_KEY          public-key pin of the service, sha256//BASE64\n"
+        "  KESTRELO_DATA_DIR         where preferences, secrets and the log live\n"
+        "  KESTRELO_PROBE_URL        address the network check probes\n"
+        "  KESTRELO_MARKET_URL       the store page opened to update\n"
+        "  KESTRELO_RATE_URL         the store page opened to rate the game\n"
+        "  KESTRELO_SECRET_STORE     auto | keychain | file\n");
+}
+
+}  // namespace kestrelo

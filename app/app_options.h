@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace kestrelo {
+
+// What the command line asks for.
+struct AppOptions {
+    bool version = false;
+    bool help = false;
+    bool dump_texts = false;
+    QString screenshot;         // save what the window shows here, then exit
+    double after = 2.0;         // seconds before the screenshot
+    QString language;           // en | persian | farsi: this run's interface language
+    bool demo_lobby = false;    // the games list with the quit question, no service
+    QString error;              // set when the command line is not understood
+
+    static AppOptions parse(const QStringList& args);
+    static QString usage();
+};
+
+}  // namespace kestrelo

@@ -1,0 +1,152 @@
+#include <QDesktopServices>
+#include <QDir>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlExtensionPlugin>
+#include <QQuickWindow>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QUrl>
+#include <cstdio>
+
+#include "app_options.h"
+#include "core/main_scene.h"
+#include "core/messages.h"
+#include "core/sprites.h"
+#include "engine/log.h"
+#include "version.h"
+
+Q_IMPORT_QML_PLUGIN(Kestrelo_CorePlugin)
+
+using namespace kestrelo;
+
+namespace {
+
+// Key -> [English, Persian, Farsi], keys in declaration order.
+QByteArray texts_json() {
+    QByteArray out = "{\n";
+    const auto& all = messages::entries_in_order();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const Text* t = all[i];
+        QJsonArray entries{QString::fromUtf8(t->entries[1]), QString::fromUtf8(t->entries[2]),
+                           QString::fromUtf8(t->entries[3])};
+        out += "  " + QJsonDocument(QJsonArray{QString::fromLatin1(t->key)}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+        out += ": " + QJsonDocument(entries).toJson(QJsonDocument::Compact);
+        out += i + 1 < all.size() ? ",\n" : "\n";
+    }
+    return out + "}\n";
+}
+
+void load_fonts() {
+    for (const char* f : {":/fonts/NotoSans-Regular.ttf", ":/fonts/NotoSans-Bold.ttf", ":/fonts/NotoSansArabic-Regular.ttf",
+                          ":/fonts/NotoSansArabic-Bold.ttf"})
+        QFontDatabase::addApplicationFont(QString::fromLatin1(f));
+}
+
+App_Language language_option(const QString& name) {
+    if (name == "en") return App_Language::English;
+    if (name == "persian") return App_Language::Persian;
+    return App_Language::Farsi;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QStringList args;
+    for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    const AppOptions opt = AppOptions::parse(args);
+    if (!opt.error.isEmpty()) {
+        std::fprintf(stderr, "kestrelo: %s\n%s", qPrintable(opt.error), qPrintable(AppOptions::usage()));
+        return 2;
+    }
+    if (opt.help) {
+        std::fputs(qPrintable(AppOptions::usage()), stdout);
+        return 0;
+    }
+    if (opt.version) {
+        std::printf("kestrelo %s (client version %d)\n", KESTRELO_VERSION_STRING, KESTRELO_APP_VERSION);
+        return 0;
+    }
+    if (opt.dump_texts) {
+        const QByteArray json = texts_json();
+        std::fwrite(json.constData(), 1, static_cast<std::size_t>(json.size()), stdout);
+        return 0;
+    }
+
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName("kestrelo");
+    QGuiApplication::setOrganizationName("kestrelo");
+    QGuiApplication::setApplicationVersion(KESTRELO_VERSION_STRING);
+    load_fonts();
+
+    Settings settings = Settings::load();
+    engine::log_to_file((settings.data_dir + "/kestrelo.log").toStdString());
+    engine::Preferences prefs(settings.data_dir + "/preferences.json");
+    auto secrets = engine::open_secret_store(settings.data_dir, settings.secret_store);
+    engine::HttpClient http({settings.ca_file.toStdString(), settings.pub_key.toStdString()});
+    engine::Loop loop;
+    auto http_hook = loop.on_frame(engine::Loop::Phase::io, [&](double) { http.poll(); });
+
+    MainScene scene(loop, prefs, *secrets, http, settings);
+    mysocket& core = scene.core();
+    QObject::connect(&core, &mysocket::quitRequested, &app, &QGuiApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&core, &mysocket::openUrlRequested, [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); });
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &core, [&core](Qt::ApplicationState s) {
+        // Only a real background counts as a pause; losing focus on a desktop does not.
+        if (s == Qt::ApplicationSuspended || s == Qt::ApplicationHidden) core.on_pause(true);
+        if (s == Qt::ApplicationActive) core.on_pause(false);
+    });
+
+    if (opt.demo_lobby) {
+        core.set_App_Language(static_cast<App_Language>(prefs.get_int("language", 3)));
+        core.init();
+        core.btn_tables_back_on_click();
+        core.btn_quit_onclick();
+    } else {
+        core.start();
+    }
+    if (!opt.language.isEmpty()) {
+        core.set_App_Language(language_option(opt.language));
+        if (core.pnl_games->shown()) core.pnl_games->show();  // rebuild for the new direction
+        if (opt.demo_lobby) core.btn_quit_onclick();
+    }
+
+    QQmlApplicationEngine engine;
+    engine.addImageProvider("sprites", new sprites::Provider);
+    engine.setInitialProperties({{"scene", QVariant::fromValue(static_cast<QObject*>(&scene))}});
+    engine.load(QUrl("qrc:/Kestrelo/App/Main.qml"));
+    if (engine.rootObjects().isEmpty()) return 1;
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+
+    // The frame loop: 30 frames a second, with the real time between frames.
+    QElapsedTimer frame_clock;
+    frame_clock.start();
+    QTimer frames;
+    frames.setTimerType(Qt::PreciseTimer);
+    frames.setInterval(1000 / 30);
+    QObject::connect(&frames, &QTimer::timeout, [&] {
+        const double dt = static_cast<double>(frame_clock.nsecsElapsed()) / 1e9;
+        frame_clock.restart();
+        loop.tick(dt);
+    });
+    frames.start();
+
+    if (!opt.screenshot.isEmpty() && window) {
+        QTimer::singleShot(static_cast<int>(opt.after * 1000), window, [&] {
+            const QImage img = window->grabWindow();
+            if (img.isNull() || !img.save(opt.screenshot)) {
+                std::fprintf(stderr, "kestrelo: could not save %s\n", qPrintable(opt.screenshot));
+                QCoreApplication::exit(1);
+                return;
+            }
+            QCoreApplication::exit(0);
+        });
+    }
+    const int rc = app.exec();
+    prefs.flush();
+    return rc;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QTemporaryDir>
+#include <memory>
+
+#include "engine/http_client.h"
+#include "engine/loop.h"
+#include "engine/preferences.h"
+#include "engine/secret_store.h"
+#include "main_scene.h"
+
+namespace kestrelo::testing {
+
+// A whole main scene with no window: virtual time, a private data folder, no service.
+struct CoreFixture {
+    QTemporaryDir dir;
+    engine::Loop loop;
+    engine::Preferences prefs{dir.filePath("preferences.json")};
+    std::unique_ptr<engine::SecretStore> secrets = engine::open_secret_store(dir.path(), "file");
+    engine::HttpClient http{{}};
+    std::unique_ptr<MainScene> scene;
+
+    explicit CoreFixture(const QString& service_url = "https://127.0.0.1:1/") {
+        Settings s;
+        s.data_dir = dir.path();
+        s.service_url = service_url;
+        s.probe_url = "https://127.0.0.1:1/";
+        scene = std::make_unique<MainScene>(loop, prefs, *secrets, http, s);
+    }
+    mysocket& core() { return scene->core(); }
+    // Frames until `done` holds, letting real network replies arrive between them.
+    template <class Pred>
+    bool frames_until(Pred done, int max_frames = 600) {
+        for (int i = 0; i < max_frames; ++i) {
+            if (done()) return true;
+            http.wait_io(10);
+            http.poll();
+            loop.tick(1.0 / 30);
+        }
+        return done();
+    }
+};
+
+}  // namespace kestrelo::testing

@@ -1,0 +1,34 @@
+#include "main_scene.h"
+
+namespace kestrelo {
+
+MainScene::MainScene(engine::Loop& loop, engine::Preferences& prefs, engine::SecretStore& secrets,
+                     engine::HttpClient& http, Settings settings, QObject* parent)
+    : QObject(parent) {
+    core_ = std::make_unique<mysocket>(mysocket::Platform{loop, prefs, secrets, http, std::move(settings), registry_});
+    auto& m = *core_;
+    m.message = &message_;
+    m.spinner_full_screen = &spinner_full_screen_;
+    m.net_check = &net_check_;
+    m.pnl_mother_GO = &mother_;
+    m.pnl_games = &games_;
+    m.pnl_about_T = &about_;
+    connect(core_.get(), &mysocket::languageChanged, this, &MainScene::languageChanged);
+
+    // Drawing order: later registrations draw on top.
+    mother_.show();
+    registry_.add(&mother_);
+    registry_.add(&games_);
+    registry_.add(&about_);
+    about_.front_rank = 12;
+    registry_.add(&net_check_);
+    net_check_.front_rank = 9;
+    registry_.add(&message_);
+    message_.travels_with_table = true;
+    message_.restore_position = true;
+    message_.home_position = {0, 640};
+    registry_.add(&spinner_full_screen_);
+    spinner_full_screen_.travels_with_table = true;
+}
+
+}  // namespace kestrelo

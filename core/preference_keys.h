@@ -1,0 +1,25 @@
+#pragma once
+
+// Names of the stored preferences; every feature uses this one table.
+namespace kestrelo::pref {
+
+inline constexpr auto key = "key";            // kept in the secret store, never in the preference file
+inline constexpr auto key2 = "key2";          // kept in the secret store, never in the preference file
+inline constexpr auto device_id = "device";   // kept in the secret store
+inline constexpr auto u_id = "u_id";
+inline constexpr auto language = "language";
+inline constexpr auto adkey = "adkey";
+inline constexpr auto guest = "guest";
+inline constexpr auto thume = "thume";
+inline constexpr auto g_count = "g_count";
+inline constexpr auto t_get = "t_get";
+inline constexpr auto signup_date = "signup_date";
+inline constexpr auto ad_ttl = "ad_ttl";
+inline constexpr auto user_counter = "user_counter";
+inline constexpr auto table_reqs_join = "table_reqs_join";
+inline constexpr auto th_t_i_s_t = "th_t_i_s_t";
+inline constexpr auto audio_bg_index = "audio_bg_";
+inline constexpr auto audio_bg = "audio_bg";
+inline constexpr auto audio_fx = "audio_fx";
+
+}  // namespace kestrelo::pref

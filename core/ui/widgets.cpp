@@ -1,0 +1,90 @@
+#include "widgets.h"
+
+#include <cmath>
+
+namespace kestrelo::ui {
+
+void Node::set_active(bool a) {
+    if (a == active_) return;
+    active_ = a;
+    emit activeChanged();
+}
+
+void Node::set_position(QPointF p) {
+    if (p == pos_) return;
+    pos_ = p;
+    emit positionChanged();
+}
+
+void Text::set_text(const QString& t) {
+    if (t == text_) return;
+    text_ = t;
+    emit changed();
+}
+
+void Text::set_rtl(bool r) {
+    if (r == rtl_) return;
+    rtl_ = r;
+    emit changed();
+}
+
+void Text::set_align(Align a) {
+    if (a == align_) return;
+    align_ = a;
+    emit changed();
+}
+
+int Text::alignment() const {
+    switch (align_) {
+        case Align::left: return Qt::AlignLeft;
+        case Align::right: return Qt::AlignRight;
+        case Align::center: return Qt::AlignHCenter;
+    }
+    return Qt::AlignLeft;
+}
+
+void Text::set_insets(Insets i) {
+    if (i == insets_) return;
+    insets_ = i;
+    emit changed();
+}
+
+Button::Button(QObject* parent) : Node(parent), caption_(new Text(this)) {}
+
+void Button::set_interactable(bool v) {
+    if (v == interactable_) return;
+    interactable_ = v;
+    emit interactableChanged();
+}
+
+void Button::click() {
+    if (active() && interactable_) emit clicked();
+}
+
+void Image::set_source(const QString& s) {
+    if (s == source_) return;
+    source_ = s;
+    emit changed();
+}
+
+void Image::set_rotation(double degrees) {
+    double r = std::fmod(degrees, 360.0);
+    if (r < 0) r += 360.0;
+    if (r == rotation_) return;
+    rotation_ = r;
+    emit rotationChanged();
+}
+
+void Image::set_fill(double f) {
+    if (f == fill_) return;
+    fill_ = f;
+    emit changed();
+}
+
+void Image::set_color(const QColor& c) {
+    if (c == color_) return;
+    color_ = c;
+    emit changed();
+}
+
+}  // namespace kestrelo::ui

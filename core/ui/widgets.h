@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QPointF>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+// The widget state a panel controller keeps for its view: the controller sets texts, visibility,
+// alignment and positions; the QML view only binds to them and forwards input back.
+namespace kestrelo::ui {
+
+// Horizontal alignment of a text, vertically centred.
+enum class Align { left, right, center };
+
+// A rectangle's insets inside its parent (offset-min = (left, bottom), offset-max = (-right, -top)).
+struct Insets {
+    double left = 0, right = 0, top = 0, bottom = 0;
+    bool operator==(const Insets&) const = default;
+};
+
+class Node : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(UiNode)
+    QML_UNCREATABLE("owned by a controller")
+    Q_PROPERTY(bool active READ active NOTIFY activeChanged)
+    Q_PROPERTY(double x READ x NOTIFY positionChanged)
+    Q_PROPERTY(double y READ y NOTIFY positionChanged)
+public:
+    using QObject::QObject;
+    bool active() const { return active_; }
+    void set_active(bool a);
+    double x() const { return pos_.x(); }
+    double y() const { return pos_.y(); }
+    QPointF position() const { return pos_; }
+    void set_position(QPointF p);
+signals:
+    void activeChanged();
+    void positionChanged();
+
+private:
+    bool active_ = true;
+    QPointF pos_;
+};
+
+class Text : public Node {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(UiText)
+    QML_UNCREATABLE("owned by a controller")
+    Q_PROPERTY(QString text READ text NOTIFY changed)
+    Q_PROPERTY(bool rtl READ rtl NOTIFY changed)
+    Q_PROPERTY(int alignment READ alignment NOTIFY changed)
+    Q_PROPERTY(double insetLeft READ inset_left NOTIFY changed)
+    Q_PROPERTY(double insetRight READ inset_right NOTIFY changed)
+    Q_PROPERTY(double insetTop READ inset_top NOTIFY changed)
+    Q_PROPERTY(double insetBottom READ inset_bottom NOTIFY changed)
+public:
+    using Node::Node;
+    QString text() const { return text_; }
+    void set_text(const QString& t);
+    bool rtl() const { return rtl_; }
+    void set_rtl(bool r);
+    Align align() const { return align_; }
+    void set_align(Align a);
+    int alignment() const;  // Qt::Alignment for the view
+    Insets insets() const { return insets_; }
+    void set_insets(Insets i);
+    double inset_left() const { return insets_.left; }
+    double inset_right() const { return insets_.right; }
+    double inset_top() const { return insets_.top; }
+    double inset_bottom() const { return insets_.bottom; }
+signals:
+    void changed();
+
+private:
+    QString text_;
+    bool rtl_ = false;
+    Align align_ = Align::left;
+    Insets insets_;
+};
+
+class Button : public Node {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(UiButton)
+    QML_UNCREATABLE("owned by a controller")
+    Q_PROPERTY(kestrelo::ui::Text* caption READ caption CONSTANT)
+    Q_PROPERTY(bool interactable READ interactable NOTIFY interactableChanged)
+public:
+    explicit Button(QObject* parent = nullptr);
+    Text* caption() const { return caption_; }
+    bool interactable() const { return interactable_; }
+    void set_interactable(bool v);
+    Q_INVOKABLE void click();
+signals:
+    void clicked();
+    void interactableChanged();
+
+private:
+    Text* caption_;
+    bool interactable_ = true;
+};
+
+class Image : public Node {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(UiImage)
+    QML_UNCREATABLE("owned by a controller")
+    Q_PROPERTY(QString source READ source NOTIFY changed)
+    Q_PROPERTY(double rotation READ rotation NOTIFY rotationChanged)
+    Q_PROPERTY(double fill READ fill NOTIFY changed)
+    Q_PROPERTY(QColor color READ color NOTIFY changed)
+public:
+    using Node::Node;
+    QString source() const { return source_; }
+    void set_source(const QString& s);
+    double rotation() const { return rotation_; }
+    void set_rotation(double degrees);
+    double fill() const { return fill_; }
+    void set_fill(double f);
+    QColor color() const { return color_; }
+    void set_color(const QColor& c);
+signals:
+    void changed();
+    void rotationChanged();
+
+private:
+    QString source_;
+    double rotation_ = 0;
+    double fill_ = 1;
+    QColor color_ = Qt::white;
+};
+
+}  // namespace kestrelo::ui
