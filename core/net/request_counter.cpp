@@ -1,0 +1,26 @@
+#include "net/request_counter.h"
+
+#include <charconv>
+
+namespace net {
+
+std::int64_t next_cc(std::int64_t cc) {
+    if (cc < 0 || cc + 1 > kMaxRequestCounter) return 1;
+    return cc + 1;
+}
+
+std::int64_t start_cc(std::int64_t stored_user_counter) {
+    if (stored_user_counter < 0 || stored_user_counter > kMaxRequestCounter) return 1;
+    const std::int64_t start = stored_user_counter + 1000;
+    return start > 99000 ? 1 : start;
+}
+
+std::int64_t start_cc(std::string_view stored_user_counter) {
+    std::int64_t value = 1;
+    const auto* end = stored_user_counter.data() + stored_user_counter.size();
+    auto [p, ec] = std::from_chars(stored_user_counter.data(), end, value);
+    if (ec != std::errc{} || p != end) value = 1;
+    return start_cc(value);
+}
+
+}  // namespace net
