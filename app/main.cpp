@@ -18,6 +18,7 @@
 #include "core/messages.h"
 #include "core/sprites.h"
 #include "engine/log.h"
+#include "net/udp_socket.h"
 #include "version.h"
 
 Q_IMPORT_QML_PLUGIN(Kestrelo_CorePlugin)
@@ -91,7 +92,10 @@ int main(int argc, char** argv) {
     engine::Loop loop;
     auto http_hook = loop.on_frame(engine::Loop::Phase::io, [&](double) { http.poll(); });
 
-    MainScene scene(loop, prefs, *secrets, http, settings);
+    engine::SceneManager scenes;
+    MainScene scene(loop, prefs, *secrets, http, scenes, settings, [] {
+        return std::make_unique<net::UdpSocket>([](std::string_view line) { engine::log_line(line); });
+    });
     mysocket& core = scene.core();
     QObject::connect(&core, &mysocket::quitRequested, &app, &QGuiApplication::quit, Qt::QueuedConnection);
     QObject::connect(&core, &mysocket::openUrlRequested, [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); });

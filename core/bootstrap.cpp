@@ -10,6 +10,7 @@
 #include "net/aes256gcm.h"
 #include "net/base64.h"
 #include "net/http_res.h"
+#include "net/request.h"
 #include "net_check.h"
 #include "preference_keys.h"
 #include "spinner.h"
@@ -86,6 +87,8 @@ engine::Routine mysocket::app_up(int) {
                 }
                 prefs().flush();
                 if (hooks.bootstrap_accepted) hooks.bootstrap_accepted(*res);
+                if (hooks.new_version_init) hooks.new_version_init(res->_v);
+                reques_start(res->port, QString::fromStdString(res->ip));
                 co_return;
             }
             case 1:
@@ -122,7 +125,9 @@ engine::Routine mysocket::app_up(int) {
 }
 
 void mysocket::server_message(int msg) {
-    if (hooks.drop_pending) hooks.drop_pending();
+    order->zarfZakhireh.clear();
+    transport->requestList.clear();
+    transport->requestListDel.clear();
     input = input_enum::none;
     spinner_full_screen->hide();
     auto updating = [this](bool) { return app_in_updating(true); };
@@ -141,7 +146,7 @@ void mysocket::server_message(int msg) {
             data_in_use = false;
             game_play_in_use = false;
             spinner_full_screen->show();
-            if (hooks.req_sync) hooks.req_sync();
+            req_sync();
             break;
         default: break;
     }
@@ -165,6 +170,79 @@ bool mysocket::game_update_back(bool res) {
 
 bool mysocket::app_in_updating(bool) {
     quit(true);
+    return true;
+}
+
+void mysocket::update_soon() {
+    spinner_full_screen->hide();
+    message->show(tr_(messages::update_soon), message_box_buttons::none, false, false, 5, message_Box::Callback{});
+}
+
+engine::Routine mysocket::i_am_be() {
+    for (;;) {
+        co_await engine::wait(45);
+        if (hooks.help_shown && hooks.help_shown()) continue;  // the rhythm goes on; only the request is skipped
+        const std::int64_t cc = get_cc();
+        send_message(net::Request().num("cc", cc).str("part", "i_am_be").open(), cc);
+    }
+}
+
+void mysocket::signup_check() {
+    if (i_am_guest == 0 || prefs().get_int(pref::g_count, 0) <= 2) return;
+    const qint64 s = prefs().get_string(pref::signup_date, "0").toLongLong();
+    if (i_am_guest == 2) {
+        if (time_get() < s + two_days) {
+            spinner_full_screen->show();
+            const std::int64_t cc = get_cc();
+            send_message(net::Request().num("cc", cc).str("part", "am_i_a_member").open(), cc);
+            return;
+        }
+        i_am_guest = 1;
+        prefs().set_int(pref::guest, 1);
+    } else if (s + two_days >= time_get()) {
+        return;
+    }
+    routines_.start(signup_alarm());
+}
+
+engine::Routine mysocket::signup_alarm() {
+    co_await engine::wait(2);
+    prefs().set_string(pref::signup_date, QString::number(time_get()));
+    if (hooks.signup_reminder_show) hooks.signup_reminder_show();
+}
+
+void mysocket::signup_complete_keys_set() {
+    prefs().set_int(pref::guest, 0);
+    prefs().set_int(pref::g_count, 0);
+    prefs().delete_key(pref::signup_date);
+    i_am_guest = 0;
+}
+
+void mysocket::comment_end_game() {
+    const int n = prefs().get_int(pref::g_count, 0);
+    if (n != -1) prefs().set_int(pref::g_count, n + 1);
+}
+
+void mysocket::comment_check() {
+    if (prefs().get_int(pref::g_count, 0) <= 2 || i_am_guest != 0) return;
+    routines_.start([](mysocket* self) -> engine::Routine {
+        co_await engine::wait(3);
+        self->message->show(self->tr_(messages::comment_1), message_box_buttons::yes_no, true, false, 0,
+                            message_Box::Callback([self](bool r) { return self->comment_question(r); }));
+    }(this));
+}
+
+bool mysocket::comment_question(bool res) {
+    if (res)
+        message->show(tr_(messages::comment_2), message_box_buttons::yes_no, true, false, 0,
+                      message_Box::Callback([this](bool r) { return comment_market(r); }));
+    prefs().set_int(pref::g_count, -1);
+    prefs().flush();
+    return true;
+}
+
+bool mysocket::comment_market(bool res) {
+    if (res) emit openUrlRequested(settings().rate_url);
     return true;
 }
 

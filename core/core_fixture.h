@@ -8,6 +8,7 @@
 #include "engine/preferences.h"
 #include "engine/secret_store.h"
 #include "main_scene.h"
+#include "net/memory_socket.h"
 
 namespace kestrelo::testing {
 
@@ -18,6 +19,9 @@ struct CoreFixture {
     engine::Preferences prefs{dir.filePath("preferences.json")};
     std::unique_ptr<engine::SecretStore> secrets = engine::open_secret_store(dir.path(), "file");
     engine::HttpClient http{{}};
+    engine::SceneManager scenes;
+    // The far end of the core's datagram client: what the core sends arrives here.
+    std::unique_ptr<net::MemorySocket> peer;
     std::unique_ptr<MainScene> scene;
 
     explicit CoreFixture(const QString& service_url = "https://127.0.0.1:1/") {
@@ -25,7 +29,11 @@ struct CoreFixture {
         s.data_dir = dir.path();
         s.service_url = service_url;
         s.probe_url = "https://127.0.0.1:1/";
-        scene = std::make_unique<MainScene>(loop, prefs, *secrets, http, s);
+        auto [near, far] = net::memory_socket_pair();
+        peer = std::move(far);
+        auto near_end = std::make_shared<std::unique_ptr<net::MemorySocket>>(std::move(near));
+        scene = std::make_unique<MainScene>(loop, prefs, *secrets, http, scenes, s,
+                                            [near_end]() -> std::unique_ptr<net::DatagramSocket> { return std::move(*near_end); });
     }
     mysocket& core() { return scene->core(); }
     // Frames until `done` holds, letting real network replies arrive between them.

@@ -3,9 +3,11 @@
 namespace kestrelo {
 
 MainScene::MainScene(engine::Loop& loop, engine::Preferences& prefs, engine::SecretStore& secrets,
-                     engine::HttpClient& http, Settings settings, QObject* parent)
+                     engine::HttpClient& http, engine::SceneManager& scenes, Settings settings,
+                     std::function<std::unique_ptr<net::DatagramSocket>()> make_socket, QObject* parent)
     : QObject(parent) {
-    core_ = std::make_unique<mysocket>(mysocket::Platform{loop, prefs, secrets, http, std::move(settings), registry_});
+    core_ = std::make_unique<mysocket>(
+        mysocket::Platform{loop, prefs, secrets, http, std::move(settings), registry_, scenes, std::move(make_socket)});
     auto& m = *core_;
     m.message = &message_;
     m.spinner_full_screen = &spinner_full_screen_;

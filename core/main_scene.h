@@ -25,7 +25,8 @@ class MainScene : public QObject {
     Q_PROPERTY(bool rightToLeft READ right_to_left NOTIFY languageChanged)
 public:
     MainScene(engine::Loop& loop, engine::Preferences& prefs, engine::SecretStore& secrets, engine::HttpClient& http,
-              Settings settings, QObject* parent = nullptr);
+              engine::SceneManager& scenes, Settings settings,
+              std::function<std::unique_ptr<net::DatagramSocket>()> make_socket, QObject* parent = nullptr);
 
     mysocket& core() { return *core_; }
     PanelRegistry* panel_registry() { return &registry_; }

@@ -23,6 +23,10 @@ const std::array<QString, 3> mysocket::laguage_string = {QStringLiteral("English
 
 mysocket::mysocket(Platform platform, QObject* parent) : QObject(parent), platform_(std::move(platform)) {
     https_server_address = platform_.settings.service_url;
+    hooks.after_plain_sync = [this] {
+        signup_check();
+        comment_check();
+    };
 }
 
 mysocket::~mysocket() { routines_.stop_all(); }
@@ -68,6 +72,20 @@ void mysocket::init() {
     spr_num_1 = sprite_load_("num_1");
     spr_num_2 = sprite_load_("num_2");
     spr_num_3 = sprite_load_("num_3");
+
+    // 4.2 The datagram client, its receive thread, the request and ordering state.
+    if (!client) {
+        client = platform_.make_socket();
+        net::TransportHooks th;
+        th.server_time = [this] { return time_get(); };
+        th.log = [](std::string_view line) { engine::log_line(line); };
+        th.store_counter = [this](std::int64_t cc) { prefs().set_string(pref::user_counter, QString::number(cc)); };
+        th.current_game = [this] { return static_cast<int>(game_current); };
+        transport = std::make_unique<net::Transport>(*client, std::move(th));
+        order = std::make_unique<net::StreamOrder>(*transport);
+        install_core_routes();
+        dispatch_ = loop().on_frame(engine::Loop::Phase::dispatch, [this](double) { update_step(); });
+    }
 
     // 4.3 The message box first: everything after it may report through it.
     if (message) message->init(this);

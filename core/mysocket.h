@@ -12,11 +12,20 @@
 #include "engine/loop.h"
 #include "engine/preferences.h"
 #include "engine/routine.h"
+#include "engine/scenes.h"
 #include "engine/secret_store.h"
 #include "enums.h"
 #include "messages.h"
 #include "net/http_res.h"
+#include "net/datagram_socket.h"
+#include "net/receive_base.h"
+#include "net/request_record.h"
+#include "net/stream_order.h"
+#include "net/transport.h"
+#include <map>
+#include <deque>
 #include "settings.h"
+#include "game_mother.h"
 
 namespace kestrelo {
 
@@ -42,6 +51,9 @@ public:
         engine::HttpClient& http;
         Settings settings;
         PanelRegistry& panels;
+        engine::SceneManager& scenes;
+        // Makes the datagram client (a real UDP socket; tests pass an in-memory peer).
+        std::function<std::unique_ptr<net::DatagramSocket>()> make_socket;
     };
 
     explicit mysocket(Platform platform, QObject* parent = nullptr);
@@ -111,6 +123,53 @@ public:
     double time_ad_pausing = 0;
     bool i_am_be_in_run = false;
 
+    // --- transport, ordering and dispatch -------------------------------------------------------------
+    std::unique_ptr<net::DatagramSocket> client;
+    std::unique_ptr<net::Transport> transport;
+    std::unique_ptr<net::StreamOrder> order;
+    std::deque<net::receive_Base> list_game_play;  // the table-play queue
+
+    void reques_start(int udp_port, const QString& udp_ip);
+    void Set_Server_UDP_Address(int port, const QString& ip);
+    std::int64_t get_cc();
+    void send_message(const std::string& open_text, std::int64_t cc);
+    void send_message_time(const std::string& text, std::int64_t cc);
+    void requestListDell_Add(const std::string& key);
+    engine::Routine timerRequestCheck();
+    engine::Routine req_time_lose_handel(net::msg req);
+    void req_time_lose_handel_part(int game, const std::string& part, std::int64_t counter, std::int64_t cc);
+    void req_time_of_server();
+    void req_sync();
+    void lists_clear();
+    void dictionary_add(const QString& key, std::int64_t value);
+    void dictionary_dell(const QString& t_id);
+    void my_table_counter_req();
+
+    // The per-frame step: at most one received datagram, opened, ordered and routed.
+    void update_step();
+    void sync_in_update(const net::receive_Base& message);
+    void game_play_run();
+    void gpiu_run(net::receive_Base item);
+
+    // Features own the rows of the routing table and of the abandon clean-up table they handle.
+    using PartHandler = std::function<void(const net::receive_Base&)>;
+    void on_part(const std::string& part, PartHandler handler);
+    using LostHandler = std::function<void(int game, std::int64_t counter, std::int64_t cc)>;
+    void on_request_lost(const std::string& part, LostHandler handler);
+
+    // --- scenes ----------------------------------------------------------------------------------
+    engine::Routine game_scene_load(net::receive_Base json, bool real);
+    engine::Routine unload_scene(bool pause, bool from_help);
+    engine::Routine y_del_t(QString table_id, QString Message);
+    void after_scene_load_u();
+    void send_spinner2new_scene(game_mother* game);
+    void return_msg_spinner_level();
+    void all_pnls_hide();
+    void btn_table_get_on_click();
+    // The rules text of the table-creation form, handed to a new table (set by that form).
+    std::function<QString()> creation_form_rules;
+    QObject* ad_manager = nullptr;
+
     // --- operations -------------------------------------------------------------------------------
     void start();  // the start-up steps, once
     void init();
@@ -150,6 +209,15 @@ public:
     bool app_update(bool res);
     bool game_update_back(bool res);
     bool app_in_updating(bool res);
+    void update_soon();
+    engine::Routine i_am_be();
+    void signup_check();
+    engine::Routine signup_alarm();
+    void signup_complete_keys_set();
+    void comment_check();
+    bool comment_question(bool res);
+    bool comment_market(bool res);
+    void comment_end_game();
     QString get_d();    // a stable identifier of this installation
     QString get_d_m();  // the device model
 
@@ -165,6 +233,7 @@ public:
     engine::HttpClient& http() { return platform_.http; }
     const Settings& settings() const { return platform_.settings; }
     PanelRegistry& panels() { return platform_.panels; }
+    engine::SceneManager& scenes() { return platform_.scenes; }
     engine::RoutineGroup& routines() { return routines_; }
     double real_time() const { return platform_.loop.clock().time(); }
 
@@ -181,8 +250,20 @@ public:
         std::function<void()> level_panel_hide_score;
         std::function<void(const net::http_res&)> bootstrap_accepted;  // result 0, after the keys are stored
         std::function<void(const QString& email)> new_user_call;        // the welcome panels
-        std::function<void()> drop_pending;                              // early buffer and request lists
-        std::function<void()> req_sync;
+        std::function<void()> table_list_not_loaded;
+        std::function<void(const net::receive_Base&)> tables_reply;     // "tables" for the current game
+        std::function<void(game_Current)> table_creation_setup;         // set up again without opening
+        std::function<void(game_Current)> table_creation_open;
+        std::function<void()> table_creation_hide;
+        std::function<void()> qplay_resume;                              // sync with qplay 1
+        std::function<void()> help_close;
+        std::function<bool()> help_shown;
+        std::function<void()> help_open;
+        std::function<void()> signup_complete_keys_shown;
+        std::function<void(int level)> tutorial_level;                   // level > 2 ends the tutorial
+        std::function<void()> after_plain_sync;                          // sign-up and rating checks
+        std::function<void(int version)> new_version_init;
+        std::function<void()> signup_reminder_show;
     } hooks;
 
 signals:
@@ -192,8 +273,21 @@ signals:
     void openUrlRequested(const QString& url);
 
 private:
+    bool route(net::receive_Base& m);  // false: the step ends with the gate still set
+    void notice(const Text& text, double seconds);
+    void apply_time_reply(const net::receive_Base& m);
+    void clean_join_requests();
+    void install_core_routes();
+    void drop_message(std::string_view why);
+
     Platform platform_;
     engine::RoutineGroup routines_;
+    engine::Routine request_checker_;
+    engine::Loop::Hook dispatch_;
+    std::map<std::string, PartHandler, std::less<>> routes_;
+    std::map<std::string, LostHandler, std::less<>> lost_;
+    bool keep_gate_ = false;
+    bool skip_queue_ = false;
 };
 
 }  // namespace kestrelo
