@@ -18,13 +18,14 @@ struct CoreFixture {
     engine::Loop loop;
     engine::Preferences prefs{dir.filePath("preferences.json")};
     std::unique_ptr<engine::SecretStore> secrets = engine::open_secret_store(dir.path(), "file");
-    engine::HttpClient http{{}};
+    engine::HttpClient http;
     engine::SceneManager scenes;
     // The far end of the core's datagram client: what the core sends arrives here.
     std::unique_ptr<net::MemorySocket> peer;
     std::unique_ptr<MainScene> scene;
 
-    explicit CoreFixture(const QString& service_url = "https://127.0.0.1:1/") {
+    explicit CoreFixture(const QString& service_url = "https://127.0.0.1:1/", engine::HttpClient::Options http_options = {})
+        : http(std::move(http_options)) {
         Settings s;
         s.data_dir = dir.path();
         s.service_url = service_url;

@@ -54,7 +54,7 @@ public:
     std::map<std::int64_t, PartialMessage> chunk_dic;              // by personal-stream counter
     std::vector<receive_Base> zarfZakhireh;                        // early messages, any stream
 
-    void dictionary_add(std::string_view key, std::int64_t value);  // E and L of a stream
+    void dictionary_add(std::string_view key, std::int64_t value);  // E and L of a stream ("0": drops held pieces)
     void dictionary_dell(std::optional<std::string_view> t_id);     // forgets the stream and its early messages
     bool zarfzakhireh_Add(receive_Base message);                     // false when already held
 

@@ -12,6 +12,7 @@
 #include "net/chunk_header.h"
 #include "net/envelope.h"
 #include "net/gcm.h"
+#include "net/inbound.h"
 #include "net/memory_socket.h"
 #include "net/receive_base.h"
 #include "net/request.h"
@@ -95,18 +96,9 @@ void InboundPath(benchmark::State& state) {
             state.ResumeTiming();
         }
         for (const std::string& d : setup.datagrams[i % kMessages]) {
-            auto opened = open_inbound(d, keys);
-            std::string text = std::move(opened.opened->text);
-            bool pieced = false;
-            if (has_chunk_header(text)) {
-                const auto parsed = parse_chunk_header(text);
-                auto whole = order.reassemble(parsed.piece, opened.opened->stream);
-                if (!whole) continue;
-                text = std::move(*whole);
-                pieced = true;
-            }
-            auto rb = parse_record<receive_Base>(text);
-            order.order(std::move(*rb), text, {opened.opened->stream, pieced}, {"u1", keys.table_id}, handle);
+            auto r = read_frame(d, keys, order, nullptr);
+            if (r.kind != FrameResult::Kind::message) continue;
+            order.order(std::move(r.frame->message), r.frame->text, r.frame->arrival, {"u1", keys.table_id}, handle);
         }
         ++i;
     }
