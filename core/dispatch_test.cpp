@@ -263,3 +263,16 @@ TEST(KeepAlive, EveryFortyFiveSecondsForTenMinutesSkippedWhileHelpIsOpen) {
     for (double t : beats) EXPECT_FALSE(t > 200 && t < 300) << t;
     EXPECT_EQ(beats.size(), 13u - 2u);  // 13 beats in 600 s, two of them fell while help was open
 }
+
+TEST(Pause, ALongPauseShowsTheWaitAndEndsInANewHandshake) {
+    Live s;
+    s.core().on_pause(true);
+    s.f->loop.run_for(40);
+    s.core().on_pause(false);
+    s.frames(3);
+    EXPECT_EQ(s.core().message->text()->text(), messages::manager_24[App_Language::Farsi]);
+    EXPECT_FALSE(s.core().connected);
+    EXPECT_EQ(s.core().input, input_enum::time);
+    ASSERT_TRUE(s.handshake());  // the time request went out, then the sync
+    EXPECT_FALSE(s.core().message->shown());
+}

@@ -133,14 +133,22 @@ void mysocket::on_pause(bool pauseStatus) {
 
 void mysocket::unpause_sync(bool pauseStatus) {
     if (pauseStatus) {
+        list_game_play.clear();
         game_play_in_use = false;
         if (hooks.unload_table_for_pause) hooks.unload_table_for_pause();
+        if (scenes().loaded()) routines_.start(unload_scene(true, false));
         prefs().flush();
         return;
     }
     connected = true;
     time_ad_pausing = 0;
     if (hooks.resynchronise) hooks.resynchronise();
+    if (!transport) return;
+    // A placeholder request whose abandon drops everything pending and restarts the handshake.
+    const std::string text = R"({"part":""})";
+    net::msg placeholder(static_cast<int>(game_current), std::string(net::kResumePlaceholder), std::int64_t{0},
+                         net::Bytes(text.begin(), text.end()), 0, text);
+    routines_.start(req_time_lose_handel(std::move(placeholder)));
 }
 
 void mysocket::btn_quit_onclick() {

@@ -242,8 +242,8 @@ public:
 
     // Calls into features that register themselves later; each does nothing until set.
     struct Hooks {
-        std::function<void()> resynchronise;           // resume after a long pause: drop and reconnect
-        std::function<void()> unload_table_for_pause;  // a table scene is loaded while pausing
+        std::function<void()> resynchronise;           // resume after a long pause (observers)
+        std::function<void()> unload_table_for_pause;  // pausing (observers)
         std::function<void(game_Current)> table_list_show;
         std::function<void()> table_list_hide;
         std::function<void()> level_panel_show;           // level and score line, for game_current

@@ -129,7 +129,7 @@ std::optional<std::string> StreamOrder::reassemble(const ChunkPiece& piece, Stre
         }
         // Every other piece, the first one included: any of them may be the one lost.
         for (int k = 1; k <= piece.count; ++k)
-            if (k != piece.index && k != 1) request_piece(C, k, now);
+            if (k != piece.index) request_piece(C, k, now);
     }
 
     if (partial.pieces.size() < static_cast<std::size_t>(partial.count)) return std::nullopt;
@@ -165,7 +165,7 @@ void StreamOrder::order(receive_Base message, std::string_view text, Arrival arr
     }
     if (c < E) return;  // already handled
 
-    if (c > E + kWindow + 1 || zarfZakhireh.size() >= kMaxBuffered) {
+    if (c > E + kWindow || zarfZakhireh.size() >= kMaxBuffered) {
         transport_.log("stream " + message.id + ": message " + std::to_string(c) + " too far ahead of " +
                        std::to_string(E) + ", dropped");
         return;
