@@ -1,6 +1,6 @@
 // Envelope opening and decryption with fixed keys. The first byte chooses what the rest is:
-// even: a datagram text as it might arrive; odd: a plaintext that is sealed first and must open
-// back to itself.
+// even: a datagram text as it might arrive; odd: a plaintext that is sealed first, must open back
+// to itself, and is then read as a frame (chunk header, reassembly, record).
 
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +8,9 @@
 
 #include "net/aes256gcm.h"
 #include "net/envelope.h"
+#include "net/inbound.h"
+#include "net/memory_socket.h"
+#include "net/transport.h"
 
 namespace {
 
@@ -43,5 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!r || r.opened->text != expected) std::abort();
     if ((r.opened->stream == net::Stream::personal) != (tag == kSid)) std::abort();
+
+    auto sockets = net::memory_socket_pair();
+    net::Transport transport(*sockets.first, {.server_time = [] { return std::int64_t{0}; }});
+    transport.key = kKey;
+    transport.sid = kSid;
+    net::StreamOrder order(transport);
+    const auto frame = net::read_frame(datagram, keys, order, nullptr);
+    if (frame.kind == net::FrameResult::Kind::message && !net::parse_object(frame.frame->text)) std::abort();
     return 0;
 }
