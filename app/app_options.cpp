@@ -33,6 +33,8 @@ AppOptions AppOptions::parse(const QStringList& args) {
                 if (o.language != "en" && o.language != "persian" && o.language != "farsi")
                     o.error = "--language is en, persian or farsi";
             }
+        } else if (a == "--headless") {
+            o.headless = true;
         } else if (a == "--demo-lobby") {
             o.demo_lobby = true;
         } else {
@@ -53,7 +55,8 @@ QString AppOptions::usage() {
         "  --screenshot FILE         run the window, save what it shows as PNG and exit\n"
         "  --after SECONDS           when to take the screenshot (default 2)\n"
         "  --language en|persian|farsi  interface language for this run\n"
-        "  --demo-lobby              show the games list and the quit question without a service\n\n"
+        "  --demo-lobby              show the games list and the quit question without a service\n"
+        "  --headless                run without a window, logging the session's state changes\n\n"
         "Settings (environment, or KEY=VALUE lines in kestrelo.conf in the data folder):\n"
         "  KESTRELO_SERVICE_URL      HTTPS base address of the service; unset: start the built-in service\n"
         "  KESTRELO_CA_FILE          certificate to trust for the service\n"

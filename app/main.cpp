@@ -14,14 +14,16 @@
 #include <cstdio>
 
 #include "app_options.h"
+#include "client_app.h"
+#include "headless.h"
 #include "core/main_scene.h"
 #include "core/messages.h"
 #include "core/sprites.h"
 #include "engine/log.h"
-#include "net/udp_socket.h"
 #include "version.h"
 
 Q_IMPORT_QML_PLUGIN(Kestrelo_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Kestrelo_TablePlugin)
 
 using namespace kestrelo;
 
@@ -78,26 +80,20 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    if (opt.headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName("kestrelo");
     QGuiApplication::setOrganizationName("kestrelo");
     QGuiApplication::setApplicationVersion(KESTRELO_VERSION_STRING);
-    load_fonts();
 
     Settings settings = Settings::load();
     engine::log_to_file((settings.data_dir + "/kestrelo.log").toStdString());
-    engine::Preferences prefs(settings.data_dir + "/preferences.json");
-    auto secrets = engine::open_secret_store(settings.data_dir, settings.secret_store);
-    engine::HttpClient http({settings.ca_file.toStdString(), settings.pub_key.toStdString()});
-    engine::Loop loop;
-    auto http_hook = loop.on_frame(engine::Loop::Phase::io, [&](double) { http.poll(); });
-
-    engine::SceneManager scenes;
-    MainScene scene(loop, prefs, *secrets, http, scenes, settings, [] {
-        return std::make_unique<net::UdpSocket>([](std::string_view line) { engine::log_line(line); });
-    });
-    mysocket& core = scene.core();
+    ClientApp client(settings);
+    mysocket& core = client.core();
     QObject::connect(&core, &mysocket::quitRequested, &app, &QGuiApplication::quit, Qt::QueuedConnection);
+    if (opt.headless) return run_headless(client);
+
+    load_fonts();
     QObject::connect(&core, &mysocket::openUrlRequested, [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); });
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &core, [&core](Qt::ApplicationState s) {
         // Only a real background counts as a pause; losing focus on a desktop does not.
@@ -106,7 +102,7 @@ int main(int argc, char** argv) {
     });
 
     if (opt.demo_lobby) {
-        core.set_App_Language(static_cast<App_Language>(prefs.get_int("language", 3)));
+        core.set_App_Language(static_cast<App_Language>(client.prefs().get_int("language", 3)));
         core.init();
         core.btn_tables_back_on_click();
         core.btn_quit_onclick();
@@ -121,23 +117,11 @@ int main(int argc, char** argv) {
 
     QQmlApplicationEngine engine;
     engine.addImageProvider("sprites", new sprites::Provider);
-    engine.setInitialProperties({{"scene", QVariant::fromValue(static_cast<QObject*>(&scene))}});
+    engine.setInitialProperties({{"scene", QVariant::fromValue(static_cast<QObject*>(&client.scene()))}});
     engine.load(QUrl("qrc:/Kestrelo/App/Main.qml"));
     if (engine.rootObjects().isEmpty()) return 1;
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-
-    // The frame loop: 30 frames a second, with the real time between frames.
-    QElapsedTimer frame_clock;
-    frame_clock.start();
-    QTimer frames;
-    frames.setTimerType(Qt::PreciseTimer);
-    frames.setInterval(1000 / 30);
-    QObject::connect(&frames, &QTimer::timeout, [&] {
-        const double dt = static_cast<double>(frame_clock.nsecsElapsed()) / 1e9;
-        frame_clock.restart();
-        loop.tick(dt);
-    });
-    frames.start();
+    client.start_frames();
 
     if (!opt.screenshot.isEmpty() && window) {
         QTimer::singleShot(static_cast<int>(opt.after * 1000), window, [&] {
@@ -150,7 +134,5 @@ int main(int argc, char** argv) {
             QCoreApplication::exit(0);
         });
     }
-    const int rc = app.exec();
-    prefs.flush();
-    return rc;
+    return app.exec();
 }

@@ -29,6 +29,15 @@ void PanelRegistry::add(Panel* p) {
     endInsertRows();
 }
 
+void PanelRegistry::remove(Panel* p) {
+    auto it = std::find(panels_.begin(), panels_.end(), p);
+    if (it == panels_.end()) return;
+    const int row = static_cast<int>(it - panels_.begin());
+    beginRemoveRows({}, row, row);
+    panels_.erase(it);
+    endRemoveRows();
+}
+
 Panel* PanelRegistry::find(const QString& name) const {
     for (auto* p : panels_)
         if (p->name() == name) return p;

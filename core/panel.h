@@ -66,6 +66,7 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     void add(Panel* p);
+    void remove(Panel* p);
     Panel* find(const QString& name) const;
     const std::vector<Panel*>& panels() const { return panels_; }
 

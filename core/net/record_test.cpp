@@ -90,19 +90,21 @@ struct Table {
     std::optional<std::string> note;
     std::vector<std::string> names;
     Bytes key;
+    Json rules;  // kept as it came
 };
-NET_RECORD(Table, t_id, seats, note, names, key)
+NET_RECORD(Table, t_id, seats, note, names, key, rules)
 
 TEST(Record, NestedRecordsArraysAndBytesRoundTrip) {
-    Table t{"T1", {{"u1", 3}, {"u2", 14}}, std::nullopt, {"a", "b"}, Bytes{1, 2, 3}};
+    Table t{"T1", {{"u1", 3}, {"u2", 14}}, std::nullopt, {"a", "b"}, Bytes{1, 2, 3}, Json{{"hands", 7}}};
     const std::string text = record_text(t);
-    EXPECT_EQ(text, R"({"t_id":"T1","seats":[{"user":"u1","level":3},{"user":"u2","level":14}],"names":["a","b"],"key":"AQID"})");
+    EXPECT_EQ(text, R"({"t_id":"T1","seats":[{"user":"u1","level":3},{"user":"u2","level":14}],"names":["a","b"],"key":"AQID","rules":{"hands":7}})");
     const auto back = parse_record<Table>(text);
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->seats.size(), 2u);
     EXPECT_EQ(back->seats[1].user, "u2");
     EXPECT_EQ(back->key, (Bytes{1, 2, 3}));
     EXPECT_FALSE(back->note.has_value());
+    EXPECT_EQ(back->rules.at("hands"), 7);
     // The streaming reader and the tree reader agree.
     EXPECT_EQ(record_text(record_from<Table>(*parse_object(text))), text);
 }

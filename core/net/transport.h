@@ -36,8 +36,14 @@ struct Cleanup {
 };
 Cleanup cleanup_of(const msg& record);
 
-// Numbered, sealed, tracked requests. The caller runs the once-per-second check
-// (timerRequestCheck) and the abandon procedure; this class only does the bookkeeping.
+// Numbered, sealed, tracked requests. The caller runs the once-per-second check and the abandon
+// procedure as its own routines; this class only does the bookkeeping:
+//
+//   // every second:
+//   if (auto lost = transport.timerRequestCheck(order)) start_abandon(std::move(*lost));
+//   // abandon while connected, after the lost request's own clean-up (cleanup_of(*lost)):
+//   for (const auto& c : transport.drop_pending()) req_time_lose_handel_part(c.game, c.part, c.counter, c.cc);
+//   order.zarfZakhireh.clear();
 class Transport {
 public:
     Transport(DatagramSocket& socket, TransportHooks hooks);

@@ -1,0 +1,39 @@
+#include "client_app.h"
+
+#include "engine/log.h"
+#include "net/udp_socket.h"
+#include "table/table_scene.h"
+
+namespace kestrelo {
+
+ClientApp::ClientApp(Settings settings, QObject* parent)
+    : QObject(parent),
+      settings_(std::move(settings)),
+      prefs_(settings_.data_dir + "/preferences.json"),
+      secrets_(engine::open_secret_store(settings_.data_dir, settings_.secret_store)),
+      http_({settings_.ca_file.toStdString(), settings_.pub_key.toStdString()}) {
+    http_poll_ = loop_.on_frame(engine::Loop::Phase::io, [this](double) { http_.poll(); });
+    install_table_scene(scenes_);
+    scene_ = std::make_unique<MainScene>(loop_, prefs_, *secrets_, http_, scenes_, settings_, [] {
+        return std::make_unique<net::UdpSocket>([](std::string_view line) { engine::log_line(line); });
+    });
+}
+
+ClientApp::~ClientApp() {
+    frames_.stop();
+    prefs_.flush();
+}
+
+void ClientApp::start_frames() {
+    frame_clock_.start();
+    frames_.setTimerType(Qt::PreciseTimer);
+    frames_.setInterval(1000 / 30);
+    connect(&frames_, &QTimer::timeout, this, [this] {
+        const double dt = static_cast<double>(frame_clock_.nsecsElapsed()) / 1e9;
+        frame_clock_.restart();
+        loop_.tick(dt);
+    });
+    frames_.start();
+}
+
+}  // namespace kestrelo

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <memory>
+
+#include "core/main_scene.h"
+#include "engine/http_client.h"
+#include "engine/loop.h"
+#include "engine/preferences.h"
+#include "engine/scenes.h"
+#include "engine/secret_store.h"
+
+namespace kestrelo {
+
+// Everything one run of the client needs, window or not: stores, network, the frame loop at 30
+// frames a second and the main scene.
+class ClientApp : public QObject {
+    Q_OBJECT
+public:
+    explicit ClientApp(Settings settings, QObject* parent = nullptr);
+    ~ClientApp() override;
+
+    MainScene& scene() { return *scene_; }
+    mysocket& core() { return scene_->core(); }
+    engine::Loop& loop() { return loop_; }
+    engine::Preferences& prefs() { return prefs_; }
+    const Settings& settings() const { return settings_; }
+
+    void start_frames();
+
+private:
+    Settings settings_;
+    engine::Preferences prefs_;
+    std::unique_ptr<engine::SecretStore> secrets_;
+    engine::HttpClient http_;
+    engine::Loop loop_;
+    engine::Loop::Hook http_poll_;
+    engine::SceneManager scenes_;
+    std::unique_ptr<MainScene> scene_;
+    QElapsedTimer frame_clock_;
+    QTimer frames_;
+};
+
+}  // namespace kestrelo

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+#include "client_app.h"
+
+namespace kestrelo {
+
+// Runs the client with no window: same core and controllers, the frame loop on a timer. Logs every
+// change of the handshake state, of the connection and of the panels on screen as plain lines, and
+// stops cleanly on SIGINT or SIGTERM.
+int run_headless(ClientApp& app);
+
+}  // namespace kestrelo
