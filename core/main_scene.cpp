@@ -21,6 +21,9 @@ MainScene::MainScene(engine::Loop& loop, engine::Preferences& prefs, engine::Sec
     mother_.show();
     registry_.add(&mother_);
     registry_.add(&games_);
+    registry_.add(&new_version_);
+    new_version_.setup(core_.get());
+    m.hooks.new_version_init = [this](int v) { new_version_.init(v); };
     registry_.add(&about_);
     about_.front_rank = 12;
     registry_.add(&net_check_);

@@ -6,6 +6,7 @@
 #include "message_box.h"
 #include "mysocket.h"
 #include "net_check.h"
+#include "new_version_released.h"
 #include "panel.h"
 #include "pnl_about.h"
 #include "pnl_games.h"
@@ -46,6 +47,7 @@ private:
     Pnl_Mother mother_;
     Pnl_Games games_;
     Pnl_About about_;
+    New_Version_Released new_version_;
     std::unique_ptr<mysocket> core_;
 };
 

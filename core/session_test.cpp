@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "message_box.h"
+#include "new_version_released.h"
 #include "net_check.h"
 #include "pnl_games.h"
 #include "preference_keys.h"
@@ -124,4 +125,17 @@ TEST(Bootstrap, EmptyAndUnreadableRepliesRetryAndAnUntrustedServerEndsInTheNetwo
     CoreFixture pinned(s.server.url(), engine::HttpClient::Options{s.server.cert_file(), other.identity().pin});
     pinned.core().start();
     EXPECT_TRUE(pinned.frames_until([&] { return pinned.core().net_check->shown(); }));
+}
+
+TEST(Bootstrap, TheNewVersionBannerShowsOnlyForANewerClient) {
+    for (int v : {20, 21}) {
+        SessionFixture s([v](const BootstrapServer::Form&) {
+            return R"({"res":0,"port":1,"ip":"127.0.0.1","_v":)" + std::to_string(v) + "}";
+        });
+        ASSERT_TRUE(s.bootstrap());
+        auto* banner = qobject_cast<New_Version_Released*>(s.core().panels().find("new_version_released"));
+        ASSERT_NE(banner, nullptr);
+        EXPECT_EQ(banner->shown(), v == 21);
+        EXPECT_EQ(banner->destroyed, v == 20);
+    }
 }
