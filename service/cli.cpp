@@ -1,0 +1,199 @@
+#include "service/cli.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <sstream>
+
+#include "service/file_util.h"
+
+namespace service {
+namespace {
+
+constexpr int kDefaultHttpsPort = 7443;
+constexpr int kDefaultUdpPort = 7444;
+
+template <class T>
+bool number(const std::string& s, T& out, T min = std::numeric_limits<T>::min(), T max = std::numeric_limits<T>::max()) {
+    T v{};
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc{} || p != s.data() + s.size() || s.empty() || v < min || v > max) return false;
+    out = v;
+    return true;
+}
+
+struct Option {
+    std::string name;
+    std::string arg;  // empty for flags without a value
+    std::string help;
+    std::function<std::string(const Config&)> shown;  // the default, for --help
+    std::function<bool(Config&, const std::string&, std::string& error)> set;
+};
+
+template <class T>
+Option count(std::string name, std::string help, T Limits::*field, T min) {
+    return {std::move(name), "N", std::move(help),
+            [field](const Config& c) { return std::to_string(c.limits.*field); },
+            [field, min](Config& c, const std::string& v, std::string&) { return number(v, c.limits.*field, min); }};
+}
+
+Option game_int(std::string name, std::string arg, std::string help, int GameSettings::*field, int min) {
+    return {std::move(name), std::move(arg), std::move(help),
+            [field](const Config& c) { return std::to_string(c.game.*field); },
+            [field, min](Config& c, const std::string& v, std::string&) { return number(v, c.game.*field, min); }};
+}
+
+std::string default_data_dir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/kestrelo-service";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/kestrelo-service";
+    return "kestrelo-service-data";
+}
+
+std::vector<Option> options() {
+    using L = Limits;
+    std::vector<Option> o;
+    o.push_back({"--data-dir", "DIR", "certificate, pin and database", [](const Config& c) { return c.data_dir; },
+                 [](Config& c, const std::string& v, std::string&) { c.data_dir = v; return !v.empty(); }});
+    o.push_back({"--host", "ADDR", "listening address for HTTPS and UDP", [](const Config& c) { return c.host; },
+                 [](Config& c, const std::string& v, std::string&) { c.host = v; return !v.empty(); }});
+    o.push_back({"--https-port", "N", "HTTPS port (0 picks a free one)",
+                 [](const Config& c) { return std::to_string(c.https_port); },
+                 [](Config& c, const std::string& v, std::string&) { return number(v, c.https_port, 0, 65535); }});
+    o.push_back({"--udp-port", "N", "UDP port (0 picks a free one)",
+                 [](const Config& c) { return std::to_string(c.udp_port); },
+                 [](Config& c, const std::string& v, std::string&) { return number(v, c.udp_port, 0, 65535); }});
+    o.push_back({"--advertise", "HOST[:PORT]", "UDP address given to clients",
+                 [](const Config&) { return std::string("the listening one"); },
+                 [](Config& c, const std::string& v, std::string&) { c.advertise = v; return !v.empty(); }});
+    o.push_back({"--stake-table", "FILE", "stake table: one row per line, English, Persian and Farsi titles, "
+                                          "winner's score, loser's score, winner's chips, entry fee",
+                 [](const Config&) { return std::string("built in"); },
+                 [](Config& c, const std::string& v, std::string& error) {
+                     const auto text = read_file(v);
+                     if (!text) {
+                         error = "cannot read " + v;
+                         return false;
+                     }
+                     auto rows = parse_stake_table(*text, error);
+                     if (!rows) return false;
+                     c.game.stake_table = std::move(*rows);
+                     return true;
+                 }});
+    o.push_back(game_int("--resend-time", "SECONDS", "client resend interval told at sync", &GameSettings::udp_resend_time_s, 1));
+    o.push_back(game_int("--send-rate", "N", "copies of each request the client sends", &GameSettings::udp_client_send_rate, 1));
+    o.push_back(game_int("--min-client-version", "N", "older clients are asked to update", &GameSettings::app_min_version, 0));
+    o.push_back(game_int("--latest-client-version", "N", "newest client version announced", &GameSettings::latest_client_version, 0));
+    o.push_back(game_int("--start-level", "N", "level of new users", &GameSettings::start_level, 0));
+    o.push_back(game_int("--rv-amount", "N", "chips per rewarded video", &GameSettings::rv_amount, 0));
+    o.push_back({"--start-chips", "N", "chips of new users", [](const Config& c) { return std::to_string(c.game.start_chips); },
+                 [](Config& c, const std::string& v, std::string&) { return number<std::int64_t>(v, c.game.start_chips, 0); }});
+    o.push_back({"--t-app-id", "ID", "rewarded-video application id", [](const Config& c) { return c.game.t_app_id; },
+                 [](Config& c, const std::string& v, std::string&) { c.game.t_app_id = v; return true; }});
+    o.push_back(count<std::size_t>("--max-sessions", "sessions held in memory", &L::max_sessions, 1));
+    o.push_back(count<std::size_t>("--max-devices-per-user", "devices remembered per user", &L::max_devices_per_user, 1));
+    o.push_back(count<std::size_t>("--max-tables", "table streams", &L::max_tables, 1));
+    o.push_back(count<std::size_t>("--max-table-members", "sessions per table stream", &L::max_table_members, 1));
+    o.push_back(count<std::size_t>("--history-messages", "messages kept per stream for lost requests", &L::history_messages, 1));
+    o.push_back(count<std::size_t>("--history-bytes", "bytes kept per stream for lost requests", &L::history_bytes, 1));
+    o.push_back(count<std::size_t>("--pending-pieces", "pieces of split messages kept per stream", &L::pending_pieces, 1));
+    o.push_back(count<std::size_t>("--replay-window", "request counters remembered per session", &L::replay_window, 1));
+    o.push_back(count<std::size_t>("--reply-bytes", "bytes of stored replies per session", &L::reply_bytes, 1));
+    o.push_back(count<std::uint32_t>("--datagrams-per-second", "datagrams per second per source address", &L::datagrams_per_second, 1));
+    o.push_back(count<std::size_t>("--max-sources", "source addresses the rate limit tracks", &L::max_sources, 1));
+    o.push_back(count<std::uint32_t>("--lost-per-second", "datagrams resent for lost requests per second per session", &L::lost_per_second, 1));
+    o.push_back(count<std::size_t>("--max-datagram-bytes", "longest inbound datagram", &L::max_datagram_bytes, 73));
+    o.push_back(count<std::size_t>("--chunk-datagram-bytes", "longest outbound datagram before splitting", &L::chunk_datagram_bytes, 256));
+    o.push_back(count<std::size_t>("--https-threads", "HTTPS workers", &L::https_threads, 1));
+    o.push_back(count<std::size_t>("--https-queue", "HTTPS connections waiting for a worker", &L::https_queue, 1));
+    o.push_back(count<std::size_t>("--https-body-bytes", "largest HTTPS request body", &L::https_body_bytes, 1024));
+    o.push_back({"--session-idle-seconds", "N", "idle time after which a session drops its resend stores",
+                 [](const Config& c) { return std::to_string(c.limits.session_idle_ms / 1000); },
+                 [](Config& c, const std::string& v, std::string&) {
+                     std::int64_t s = 0;
+                     if (!number<std::int64_t>(v, s, 1, 1'000'000'000)) return false;
+                     c.limits.session_idle_ms = s * 1000;
+                     return true;
+                 }});
+    o.push_back({"--session-ttl-days", "N", "sessions unused this long are deleted",
+                 [](const Config& c) { return std::to_string(c.limits.session_ttl_ms / 86'400'000); },
+                 [](Config& c, const std::string& v, std::string&) {
+                     std::int64_t d = 0;
+                     if (!number<std::int64_t>(v, d, 1, 100'000)) return false;
+                     c.limits.session_ttl_ms = d * 86'400'000;
+                     return true;
+                 }});
+    return o;
+}
+
+Config defaults() {
+    Config c;
+    c.data_dir = default_data_dir();
+    c.https_port = kDefaultHttpsPort;
+    c.udp_port = kDefaultUdpPort;
+    return c;
+}
+
+std::string help_text(const std::vector<Option>& opts) {
+    const Config d = defaults();
+    std::ostringstream out;
+    out << "Usage: kestrelo-service [OPTION]...\n"
+           "The local Kestrelo game service: HTTPS bootstrap and encrypted UDP sessions.\n"
+           "Once listening it prints https_port=, udp_port=, cert= and pin= lines on standard output;\n"
+           "it logs to standard error and stops cleanly on SIGINT or SIGTERM.\n\n";
+    for (const auto& o : opts) {
+        std::string left = "  " + o.name + (o.arg.empty() ? "" : " " + o.arg);
+        if (left.size() < 34) left.resize(34, ' ');
+        else left += "\n" + std::string(34, ' ');
+        out << left << o.help << " (default: " << o.shown(d) << ")\n";
+    }
+    out << "  --help                          this text\n";
+    return out.str();
+}
+
+}  // namespace
+
+CliResult parse_command_line(const std::vector<std::string>& args) {
+    const auto opts = options();
+    CliResult r;
+    r.config = defaults();
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i], value;
+        bool inline_value = false;
+        if (const auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name = name.substr(0, eq);
+            inline_value = true;
+        }
+        if (name == "--help" || name == "-h") {
+            r.action = CliResult::Action::help;
+            r.message = help_text(opts);
+            return r;
+        }
+        const Option* o = nullptr;
+        for (const auto& candidate : opts)
+            if (candidate.name == name) o = &candidate;
+        if (!o) {
+            r.action = CliResult::Action::error;
+            r.message = "unknown option " + args[i] + " (try --help)";
+            return r;
+        }
+        if (!inline_value) {
+            if (i + 1 >= args.size()) {
+                r.action = CliResult::Action::error;
+                r.message = name + " needs " + o->arg;
+                return r;
+            }
+            value = args[++i];
+        }
+        std::string error;
+        if (!o->set(r.config, value, error)) {
+            r.action = CliResult::Action::error;
+            r.message = error.empty() ? "bad value for " + name + ": " + value : error;
+            return r;
+        }
+    }
+    return r;
+}
+
+}  // namespace service

@@ -1,0 +1,119 @@
+#include "service/config.h"
+
+#include <charconv>
+#include <sstream>
+
+namespace service {
+namespace {
+
+bool parse_int(std::string_view s, int& out) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    const auto* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc{} && p == end && !s.empty();
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+std::vector<StakeRow> default_stake_table() {
+    return {
+        {"Beginners", "نوآموزان", "مبتدی", 10, 5, 90, 50},
+        {"Bronze", "مفرغ", "برنز", 20, 10, 180, 100},
+        {"Silver", "سیم", "نقره", 40, 20, 450, 250},
+        {"Gold", "زر", "طلا", 80, 40, 900, 500},
+        {"Platinum", "زرسپید", "پلاتین", 160, 80, 1800, 1000},
+        {"Diamond", "الماس", "الماس", 320, 160, 4500, 2500},
+    };
+}
+
+std::string stake_table_text(const std::vector<StakeRow>& rows) {
+    std::string out;
+    for (const auto& r : rows) {
+        for (const std::string* title : {&r.title_en, &r.title_fa, &r.title_far}) {
+            if (!out.empty()) out += ',';
+            out += *title;
+        }
+        for (int n : {r.win_score, r.lose_score, r.win_chips, r.entry_fee}) {
+            out += ',';
+            out += std::to_string(n);
+        }
+    }
+    return out;
+}
+
+std::optional<std::vector<StakeRow>> parse_stake_table(const std::string& text, std::string& error) {
+    std::vector<StakeRow> rows;
+    std::istringstream in(text);
+    std::string line;
+    int line_no = 0;
+    while (std::getline(in, line)) {
+        ++line_no;
+        const std::string_view l = trim(line);
+        if (l.empty() || l.front() == '#') continue;
+        std::vector<std::string_view> f;
+        for (std::size_t start = 0;;) {
+            const auto comma = l.find(',', start);
+            f.push_back(trim(l.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start)));
+            if (comma == std::string_view::npos) break;
+            start = comma + 1;
+        }
+        StakeRow r;
+        if (f.size() != 7 || f[0].empty() || f[1].empty() || f[2].empty() || !parse_int(f[3], r.win_score) ||
+            !parse_int(f[4], r.lose_score) || !parse_int(f[5], r.win_chips) || !parse_int(f[6], r.entry_fee)) {
+            error = "stake table line " + std::to_string(line_no) +
+                    ": expected three titles and four whole numbers separated by commas";
+            return std::nullopt;
+        }
+        r.title_en = f[0];
+        r.title_fa = f[1];
+        r.title_far = f[2];
+        rows.push_back(std::move(r));
+    }
+    if (rows.empty()) {
+        error = "stake table has no rows";
+        return std::nullopt;
+    }
+    return rows;
+}
+
+std::string validate_config(const Config& c) {
+    const Limits& l = c.limits;
+    if (c.data_dir.empty()) return "data directory is not set";
+    if (c.host.empty()) return "listening address is not set";
+    if (c.https_port < 0 || c.https_port > 65535) return "HTTPS port out of range";
+    if (c.udp_port < 0 || c.udp_port > 65535) return "UDP port out of range";
+    if (l.max_sessions == 0 || l.max_devices_per_user == 0 || l.max_tables == 0 || l.max_table_members == 0)
+        return "session, device and table caps must be at least 1";
+    if (l.history_messages == 0 || l.history_bytes == 0 || l.pending_pieces == 0 || l.reply_bytes == 0)
+        return "history caps must be at least 1";
+    if (l.replay_window == 0 || l.replay_window > 49999) return "replay window must be 1 to 49999";
+    if (l.datagrams_per_second == 0 || l.max_sources == 0 || l.lost_per_second == 0)
+        return "rate limits must be at least 1";
+    if (l.max_datagram_bytes < 73 || l.max_datagram_bytes > 65507) return "max datagram must be 73 to 65507 bytes";
+    if (l.chunk_datagram_bytes < 256 || l.chunk_datagram_bytes > 65507)
+        return "chunk datagram size must be 256 to 65507 bytes";
+    if (l.https_threads == 0 || l.https_queue == 0 || l.https_body_bytes < 1024)
+        return "HTTPS workers and queue must be at least 1, bodies at least 1024 bytes";
+    if (l.session_idle_ms <= 0 || l.session_ttl_ms <= 0) return "session times must be positive";
+    const GameSettings& g = c.game;
+    if (g.udp_resend_time_s < 1 || g.udp_client_send_rate < 1) return "resend time and send rate must be at least 1";
+    if (g.default_theme.size() != 10 || g.default_theme.find_first_not_of("0123456789") != std::string::npos)
+        return "default theme must be ten digits";
+    if (g.stake_table.empty()) return "stake table has no rows";
+    for (const auto& r : g.stake_table) {
+        for (const std::string* t : {&r.title_en, &r.title_fa, &r.title_far})
+            if (t->empty() || t->find(',') != std::string::npos) return "stake titles must be non-empty, without commas";
+        if (r.win_score < 0 || r.lose_score < 0 || r.win_chips < 0 || r.entry_fee < 0)
+            return "stake numbers must not be negative";
+    }
+    return {};
+}
+
+}  // namespace service

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "service/clock.h"
+#include "service/log.h"
+
+namespace service {
+
+// Caps that hold under abuse. Each one is logged the first time it is hit.
+struct Limits {
+    std::size_t max_sessions = 20000;         // sessions held in memory; the least recently active goes first
+    std::size_t max_devices_per_user = 16;    // the oldest device of a user is forgotten beyond this
+    std::size_t max_tables = 5000;            // table streams
+    std::size_t max_table_members = 64;       // sessions on one table stream
+    std::size_t history_messages = 512;       // per stream: sent messages kept for "lost" requests
+    std::size_t history_bytes = 1u << 20;     // per stream: bytes of those messages
+    std::size_t pending_pieces = 2048;        // per stream: pieces of split messages kept
+    std::size_t replay_window = 1024;         // per session: request counters remembered for resends
+    std::size_t reply_bytes = 256u << 10;     // per session: bytes of stored replies
+    std::uint32_t datagrams_per_second = 200; // per source address (burst of the same size)
+    std::size_t max_sources = 65536;          // source addresses tracked by the rate limit
+    std::uint32_t lost_per_second = 256;      // per session: datagrams resent for "lost" requests
+    std::size_t max_datagram_bytes = 16384;   // inbound; longer datagrams are dropped
+    std::size_t chunk_datagram_bytes = 1200;  // outbound; longer personal messages are split
+    std::size_t https_threads = 8;            // HTTPS workers
+    std::size_t https_queue = 64;             // accepted connections waiting for a worker
+    std::size_t https_body_bytes = 64u << 10; // request bodies
+    std::int64_t session_idle_ms = 120'000;   // idle sessions drop their resend stores (not their window)
+    std::int64_t session_ttl_ms = 30LL * 24 * 3600 * 1000;  // sessions unused this long are deleted
+};
+
+// One row of the stake table: titles in the three interface languages, then the numbers.
+struct StakeRow {
+    std::string title_en;
+    std::string title_fa;   // pure Persian wording
+    std::string title_far;  // common Farsi wording
+    int win_score = 0;
+    int lose_score = 0;  // positive
+    int win_chips = 0;
+    int entry_fee = 0;
+};
+
+std::vector<StakeRow> default_stake_table();
+// The comma-separated text clients receive; titles must not contain commas (see validate_config).
+std::string stake_table_text(const std::vector<StakeRow>& rows);
+// One row per line, seven comma-separated fields; nullopt (with `error`) on any malformed line.
+std::optional<std::vector<StakeRow>> parse_stake_table(const std::string& text, std::string& error);
+
+// What the service tells clients at bootstrap and sync, and what new users start with.
+struct GameSettings {
+    int udp_resend_time_s = 3;
+    int udp_client_send_rate = 1;
+    int app_min_version = 0;        // older clients get the "new version" server message
+    int hokm_min_version = 0;
+    int latest_client_version = 20; // `_v` at bootstrap: the newest client available
+    std::string t_app_id;           // rewarded-video application id
+    int rv_amount = 100;            // chips per rewarded video
+    std::int64_t start_chips = 1000;
+    int start_level = 1;
+    std::string default_theme = "0000000000";
+    std::vector<StakeRow> stake_table = default_stake_table();
+};
+
+struct Config {
+    std::string data_dir;           // certificate, pin and database live here
+    std::string host = "127.0.0.1"; // listening address for HTTPS and UDP
+    int https_port = 0;             // 0 picks a free port
+    int udp_port = 0;
+    std::string advertise;          // "HOST" or "HOST:PORT" given to clients; empty = the listening one
+    Limits limits;
+    GameSettings game;
+    std::shared_ptr<const Clock> clock;  // null = the system clock
+    LogFn log;                           // null = lines to stderr
+    bool manual_io = false;              // no service threads for UDP: the caller pumps with poll()
+};
+
+// Empty when the configuration can run; otherwise the first problem found.
+std::string validate_config(const Config& config);
+
+}  // namespace service

@@ -1,0 +1,45 @@
+// kestrelo-service: runs the local game service in the foreground until SIGINT or SIGTERM.
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "service/cli.h"
+#include "service/service.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    auto cli = service::parse_command_line(args);
+    if (cli.action == service::CliResult::Action::help) {
+        std::fputs(cli.message.c_str(), stdout);
+        return 0;
+    }
+    if (cli.action == service::CliResult::Action::error) {
+        std::fprintf(stderr, "kestrelo-service: %s\n", cli.message.c_str());
+        return 2;
+    }
+
+    // Blocked before any thread starts, so every thread inherits the mask and sigwait gets them.
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGINT);
+    sigaddset(&stop_signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    try {
+        service::Service svc(cli.config);
+        const auto started = svc.start();
+        std::printf("https_port=%d\nudp_port=%d\ncert=%s\npin=%s\n", started.https_port, started.udp_port,
+                    started.cert_path.c_str(), started.pin.c_str());
+        std::fflush(stdout);
+        int sig = 0;
+        sigwait(&stop_signals, &sig);
+        svc.stop();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kestrelo-service: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

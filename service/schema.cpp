@@ -1,0 +1,73 @@
+#include "service/schema.h"
+
+#include <string>
+
+namespace service {
+
+const std::vector<std::string_view>& schema_migrations() {
+    static const std::vector<std::string_view> kMigrations = {
+        // 0 -> 1: accounts, their devices and the UDP sessions adopted at bootstrap.
+        R"sql(
+CREATE TABLE users (
+  id            INTEGER PRIMARY KEY AUTOINCREMENT,
+  name          TEXT    NOT NULL,
+  email         TEXT    UNIQUE,
+  password_hash TEXT,
+  level         INTEGER NOT NULL DEFAULT 1,
+  score         INTEGER NOT NULL DEFAULT 0,
+  chips         INTEGER NOT NULL DEFAULT 0,
+  admin         INTEGER NOT NULL DEFAULT 0,
+  theme         TEXT    NOT NULL DEFAULT '0000000000',
+  banned_until  INTEGER NOT NULL DEFAULT 0,
+  created_ms    INTEGER NOT NULL
+);
+CREATE TABLE devices (
+  id            INTEGER PRIMARY KEY AUTOINCREMENT,
+  user_id       INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  device        TEXT    NOT NULL DEFAULT '',
+  model         TEXT    NOT NULL DEFAULT '',
+  secret_hash   BLOB    NOT NULL,
+  previous_hash BLOB,
+  banned        INTEGER NOT NULL DEFAULT 0,
+  created_ms    INTEGER NOT NULL,
+  last_seen_ms  INTEGER NOT NULL
+);
+CREATE INDEX devices_by_user ON devices(user_id);
+CREATE TABLE sessions (
+  id             INTEGER PRIMARY KEY AUTOINCREMENT,
+  sid            TEXT    NOT NULL UNIQUE,
+  device_id      INTEGER NOT NULL UNIQUE REFERENCES devices(id) ON DELETE CASCADE,
+  user_id        INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  key            BLOB    NOT NULL,
+  client_version INTEGER NOT NULL DEFAULT 0,
+  cc_high        INTEGER NOT NULL DEFAULT 0,
+  created_ms     INTEGER NOT NULL,
+  last_seen_ms   INTEGER NOT NULL
+);
+CREATE INDEX sessions_by_last_seen ON sessions(last_seen_ms);
+)sql",
+    };
+    return kMigrations;
+}
+
+int migrate(Db& db, const std::vector<std::string_view>& migrations) {
+    auto version = [&] {
+        auto st = db.prepare("PRAGMA user_version");
+        st.step();
+        return static_cast<int>(st.i64(0));
+    };
+    int v = version();
+    if (v > static_cast<int>(migrations.size()))
+        throw StorageError("database schema version " + std::to_string(v) + " is newer than this service (" +
+                           std::to_string(migrations.size()) + ")");
+    while (v < static_cast<int>(migrations.size())) {
+        Transaction tx(db);
+        db.exec(migrations[static_cast<std::size_t>(v)]);
+        db.exec("PRAGMA user_version = " + std::to_string(v + 1));
+        tx.commit();
+        v = version();
+    }
+    return v;
+}
+
+}  // namespace service

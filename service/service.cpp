@@ -1,0 +1,165 @@
+#include "service/service.h"
+
+#include <stdexcept>
+#include <thread>
+
+#include "service/advertise.h"
+#include "service/certificate.h"
+#include "service/https_server.h"
+#include "service/secret_hash.h"
+#include "service/udp_server.h"
+
+namespace service {
+namespace {
+
+// The hub exists before the socket does; datagrams sent before start() go nowhere.
+class ForwardSink final : public DatagramSink {
+public:
+    void send(const Endpoint& to, std::string_view datagram) override {
+        if (target) target->send(to, datagram);
+    }
+    DatagramSink* target = nullptr;
+};
+
+Config completed(Config c) {
+    if (!c.clock) c.clock = std::make_shared<SystemClock>();
+    if (!c.log) c.log = stderr_log();
+    const std::string problem = validate_config(c);
+    if (!problem.empty()) throw std::runtime_error("configuration: " + problem);
+    if (!c.advertise.empty() && !parse_host_port(c.advertise))
+        throw std::runtime_error("configuration: advertise must be HOST or HOST:PORT");
+    return c;
+}
+
+}  // namespace
+
+struct Service::Runtime {
+    ForwardSink sink;
+    std::unique_ptr<UdpServer> udp;
+    std::unique_ptr<HttpsServer> https;
+    std::thread io_thread;
+    Identity identity;
+    Started started;
+    bool running = false;
+};
+
+Service::Service(Config config)
+    : config_(completed(std::move(config))),
+      storage_(Storage::open(config_.data_dir)),
+      limit_log_(std::make_unique<LimitLog>(config_.log)),
+      rt_(std::make_unique<Runtime>()) {
+    hub_ = std::make_unique<Hub>(config_, *config_.clock, *storage_, *limit_log_, config_.log, rt_->sink);
+    add_core_handlers(*hub_);
+}
+
+Service::~Service() { stop(); }
+
+void Service::handle(std::string part, RequestHandler handler) {
+    std::lock_guard lock(mu_);
+    hub_->handle(std::move(part), std::move(handler));
+}
+
+Started Service::start() {
+    if (rt_->running) return rt_->started;
+    Started& st = rt_->started;
+
+    const auto adv = config_.advertise.empty() ? std::optional<HostPort>() : parse_host_port(config_.advertise);
+    std::vector<std::string> names = {config_.host};
+    if (adv) names.push_back(adv->host);
+    rt_->identity = load_or_create_identity(config_.data_dir, names);
+    if (rt_->identity.created) config_.log("created a new certificate " + rt_->identity.cert_path);
+
+    rt_->udp = std::make_unique<UdpServer>(config_.host, config_.udp_port, [this](std::string_view d, const Endpoint& from) {
+        std::lock_guard lock(mu_);
+        try {
+            hub_->on_datagram(d, from);
+        } catch (const std::exception& e) {
+            // A storage failure costs this datagram (the client resends), never the service.
+            config_.log(std::string("datagram failed: ") + e.what());
+        }
+    });
+    rt_->sink.target = rt_->udp.get();
+    st.udp_port = rt_->udp->port();
+    st.udp_host = adv ? adv->host : reachable_host(config_.host);
+    st.advertised_udp_port = adv && adv->port != 0 ? adv->port : st.udp_port;
+
+    AppupContext ctx{*storage_, config_, *config_.clock, config_.log, st.udp_host, st.advertised_udp_port,
+                     [this](const SessionRow& row, const std::vector<std::string>& replaced) {
+                         std::lock_guard lock(mu_);
+                         hub_->adopt(row, replaced);
+                     }};
+    rt_->https = std::make_unique<HttpsServer>(rt_->identity, config_.limits, *limit_log_, config_.log,
+                                               [ctx](const FormFields& form) { return appup(form, ctx); });
+    st.https_port = rt_->https->bind(config_.host, config_.https_port);
+    st.base_url = "https://" + join_host_port(reachable_host(config_.host), st.https_port) + "/";
+    st.cert_path = rt_->identity.cert_path;
+    st.pin = rt_->identity.pin;
+
+    rt_->https->start();
+    if (!config_.manual_io) {
+        rt_->udp->every(std::chrono::milliseconds(1000), [this] { tick(); });
+        rt_->io_thread = std::thread([this] { rt_->udp->run(); });
+    }
+    rt_->running = true;
+    config_.log("listening: HTTPS " + st.base_url + ", UDP " + join_host_port(config_.host, st.udp_port) +
+                " (clients are told " + join_host_port(st.udp_host, st.advertised_udp_port) + ")");
+    return st;
+}
+
+void Service::stop() {
+    if (!rt_->running) return;
+    rt_->running = false;
+    if (rt_->https) rt_->https->stop();
+    if (rt_->udp) rt_->udp->stop();
+    if (rt_->io_thread.joinable()) rt_->io_thread.join();
+    {
+        std::lock_guard lock(mu_);
+        try {
+            hub_->save_sessions();
+        } catch (const StorageError& e) {
+            config_.log(std::string("saving sessions at stop failed: ") + e.what());
+        }
+        rt_->sink.target = nullptr;
+    }
+    rt_->https.reset();
+    rt_->udp.reset();
+    config_.log("stopped");
+}
+
+std::size_t Service::poll() {
+    if (!rt_->udp) return 0;
+    const std::size_t n = rt_->udp->poll();
+    tick();
+    return n;
+}
+
+std::size_t Service::poll_for(std::chrono::milliseconds timeout) {
+    if (!rt_->udp) return 0;
+    const std::size_t n = rt_->udp->poll_for(timeout);
+    tick();
+    return n;
+}
+
+void Service::tick() {
+    std::lock_guard lock(mu_);
+    try {
+        hub_->housekeeping();
+    } catch (const StorageError& e) {
+        config_.log(std::string("housekeeping failed: ") + e.what());
+    }
+}
+
+UserId Service::provision_user(const NewUser& user) { return storage_->create_user(user, config_.clock->now_ms()); }
+
+DeviceId Service::provision_device(UserId user, std::string_view second_secret, const std::string& device,
+                                   const std::string& model) {
+    return storage_->add_device(user, hash_secret(second_secret), device, model, config_.clock->now_ms(),
+                                config_.limits.max_devices_per_user);
+}
+
+HubStats Service::stats() {
+    std::lock_guard lock(mu_);
+    return hub_->stats();
+}
+
+}  // namespace service

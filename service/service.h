@@ -1,0 +1,86 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "service/config.h"
+#include "service/hub.h"
+#include "service/storage.h"
+
+namespace service {
+
+// Where a started service can be reached.
+struct Started {
+    int https_port = 0;
+    int udp_port = 0;             // the bound one
+    std::string base_url;         // "https://HOST:PORT/", the client's base address
+    std::string udp_host;         // what clients are told ("ip")
+    int advertised_udp_port = 0;  // what clients are told ("port")
+    std::string cert_path;
+    std::string pin;  // "sha256//BASE64"
+};
+
+// The local game service: HTTPS bootstrap, encrypted UDP sessions and streams, storage. Embed it
+// (the client starts one when no service address is configured), run it as `kestrelo-service`, or
+// drive it from tests, with a manual clock and manual I/O if they like:
+//
+//   auto clock = std::make_shared<service::ManualClock>();
+//   service::Config c;
+//   c.data_dir = dir; c.clock = clock; c.manual_io = true;
+//   service::Service svc(c);
+//   auto started = svc.start();
+//   auto user = svc.provision_user({.name = "Ava"});
+//   svc.provision_device(user, second_secret);   // the client bootstraps with it as "key2_old"
+//   ... send datagrams to started.udp_port ...; svc.poll_for(100ms); clock->advance(3000); svc.poll();
+class Service {
+public:
+    // Validates the configuration and opens the database. Throws std::runtime_error.
+    explicit Service(Config config);
+    ~Service();
+    Service(const Service&) = delete;
+    Service& operator=(const Service&) = delete;
+
+    // Before start(): the handler for requests whose part is `part` (later features plug in here).
+    void handle(std::string part, RequestHandler handler);
+
+    // Makes or loads the certificate, binds both ports and starts serving. Throws std::runtime_error.
+    Started start();
+    // Stops serving and saves session state; the database stays consistent whenever this is skipped.
+    void stop();
+
+    // Manual I/O: handle the datagrams that have arrived and the timers that are due.
+    std::size_t poll();
+    // Manual I/O: wait (real time, at most `timeout`) for a datagram, then poll().
+    std::size_t poll_for(std::chrono::milliseconds timeout);
+    // Runs due timers now, from any thread (tests with a manual clock call it after advancing).
+    void tick();
+
+    // Test and tooling helpers: a user, and a device of theirs holding `second_secret`.
+    UserId provision_user(const NewUser& user);
+    DeviceId provision_device(UserId user, std::string_view second_secret, const std::string& device = {},
+                              const std::string& model = {});
+
+    // Runs `f` with the hub under the service's lock (pushes, table streams, inspection).
+    template <class F>
+    auto with_hub(F&& f) {
+        std::lock_guard lock(mu_);
+        return f(*hub_);
+    }
+    HubStats stats();
+    Storage& storage() { return *storage_; }
+    const Config& config() const { return config_; }
+
+private:
+    struct Runtime;
+    Config config_;
+    std::unique_ptr<Storage> storage_;
+    std::unique_ptr<LimitLog> limit_log_;
+    std::unique_ptr<Runtime> rt_;
+    std::unique_ptr<Hub> hub_;
+    std::mutex mu_;
+};
+
+}  // namespace service
