@@ -4,9 +4,8 @@
 #include "engine/log.h"
 #include "message_box.h"
 #include "mysocket.h"
-#include "net/chunk_header.h"
 #include "net/core_replies.h"
-#include "net/envelope.h"
+#include "net/inbound.h"
 #include "net/record.h"
 #include "net/request.h"
 #include "preference_keys.h"
@@ -38,11 +37,6 @@ constexpr const char* feature_parts[] = {
 
 void mysocket::on_part(const std::string& part, PartHandler handler) { routes_[part] = std::move(handler); }
 
-void mysocket::drop_message(std::string_view why) {
-    engine::log_line("dropped datagram: " + std::string(why));
-    data_in_use = false;
-}
-
 void mysocket::update_step() {
     if (data_in_use || !client) return;
     auto datagram = client->pop();
@@ -53,47 +47,24 @@ void mysocket::update_step() {
     data_in_use = true;
 
     const std::string sid_text = sid.toStdString(), table = table_id.toStdString();
-    const net::OpenResult opened = net::open_inbound(
-        datagram->text, {sid_text, net::as_bytes(std::string_view(key.constData(), static_cast<std::size_t>(key.size()))),
-                         table, net::as_bytes(std::string_view(key_table.constData(), static_cast<std::size_t>(key_table.size())))});
-    if (!opened) return drop_message(net::describe(opened.drop));
-    std::string text = opened.opened->text;
+    auto bytes = [](const QByteArray& b) {
+        return net::as_bytes(std::string_view(b.constData(), static_cast<std::size_t>(b.size())));
+    };
+    net::FrameResult r = net::read_frame(datagram->text, {sid_text, bytes(key), table, bytes(key_table)}, *order,
+                                         [](std::string_view line) { engine::log_line(line); });
 #ifndef NDEBUG
     const bool log_plaintext = true;  // development builds
 #else
     const bool log_plaintext = test;
 #endif
-    if (log_plaintext) engine::log_line("in: " + text);
-
-    net::Arrival arrival{opened.opened->stream, false};
-    if (net::has_chunk_header(text)) {
-        const net::ChunkParse chunk = net::parse_chunk_header(text);
-        if (chunk.kind == net::ChunkParse::Kind::invalid) {
-            data_in_use = false;
-            return;
-        }
-        if (chunk.kind == net::ChunkParse::Kind::error) {
-            engine::log_line(std::string(net::kChunkErrorLine));
-            engine::log_line(chunk.message);
-            data_in_use = false;
-            return;
-        }
-        auto whole = order->reassemble(chunk.piece, arrival.stream);
-        if (!whole) {
-            data_in_use = false;
-            return;
-        }
-        text = std::move(*whole);
-        arrival.pieced = true;
-    }
-
-    auto parsed = net::parse_record<net::receive_Base>(text);
-    if (!parsed) {
-        if (log_plaintext) engine::log_line(std::string(messages::receive_bad_json) + " " + text);
+    if (r.kind == net::FrameResult::Kind::bad_json && log_plaintext)
+        engine::log_line(std::string(messages::receive_bad_json) + " " + r.text);
+    if (r.kind != net::FrameResult::Kind::message) {
         data_in_use = false;
         return;
     }
-    if (!passes_gate(input, parsed->part.value_or(""))) {
+    if (log_plaintext) engine::log_line("in: " + r.frame->text);
+    if (!passes_gate(input, r.frame->message.part.value_or(""))) {
         data_in_use = false;
         return;
     }
@@ -102,7 +73,7 @@ void mysocket::update_step() {
     skip_queue_ = false;
     std::string last_part;
     const std::string me = my_id.toStdString();
-    order->order(std::move(*parsed), text, arrival, {me, table}, [&](net::receive_Base& m) {
+    order->order(std::move(r.frame->message), r.frame->text, r.frame->arrival, {me, table}, [&](net::receive_Base& m) {
         last_part = m.part.value_or("");
         if (!route(m)) keep_gate_ = true;
     });

@@ -278,7 +278,6 @@ private:
     void apply_time_reply(const net::receive_Base& m);
     void clean_join_requests();
     void install_core_routes();
-    void drop_message(std::string_view why);
 
     Platform platform_;
     engine::RoutineGroup routines_;
