@@ -1,0 +1,269 @@
+// A scripted client built from the client's own protocol library talks to a real service over
+// loopback: appup over HTTPS, then time, sync and keep-alive over UDP, resends, gaps and pieces.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "net/aes256gcm.h"
+#include "net/core_replies.h"
+#include "net/http_res.h"
+#include "net/inbound.h"
+#include "net/request.h"
+#include "net/stream_order.h"
+#include "net/transport.h"
+#include "net/udp_socket.h"
+#include "service/certificate.h"
+#include "service/service.h"
+#include "temp_dir.h"
+
+namespace service {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::TempDir;
+
+struct Bootstrap {
+    std::string sid = net::Aes256gcm::NewKey(18);
+    net::Bytes key = net::Aes256gcm::NewKey1();
+    std::string key2 = net::Aes256gcm::NewKey(230);
+};
+
+// appup as the client posts it; the certificate must verify against the service's own.
+std::optional<net::http_res> appup(const Started& s, const std::optional<std::string>& u_id, const Bootstrap& b,
+                                   const std::optional<std::string>& key2_old) {
+    httplib::SSLClient cli("127.0.0.1", s.https_port);
+    cli.set_ca_cert_path(s.cert_path.c_str());
+    cli.enable_server_certificate_verification(true);
+    cli.set_connection_timeout(5);
+    cli.set_read_timeout(5);
+    httplib::Params form = {{"sid", b.sid}, {"key", net::base64_encode(b.key)}, {"key2", b.key2}, {"_v", "20"},
+                            {"d", "test-device"}, {"dm", "Test Model"}};
+    if (u_id) form.emplace("u_id", *u_id);
+    if (key2_old) form.emplace("key2_old", *key2_old);
+    auto res = cli.Post("/appup", form);
+    if (!res) return std::nullopt;
+    return net::parse_record<net::http_res>(res->body);
+}
+
+// The client side of the UDP protocol: socket, transport and stream ordering from core/net.
+class ScriptedClient {
+public:
+    ScriptedClient(Service& svc, ManualClock& clock, const Bootstrap& b, const net::http_res& reply)
+        : svc_(svc),
+          socket_([](std::string_view) {}, {"127.0.0.1", 0}),
+          transport_(socket_, net::TransportHooks{[&clock] { return clock.now_ms(); }, nullptr, nullptr, nullptr}),
+          order_(transport_) {
+        transport_.sid = b.sid;
+        transport_.key = b.key;
+        transport_.Set_Server_UDP_Address(reply.port, reply.ip);
+        transport_.start_counter(5);
+    }
+
+    std::int64_t time() {
+        const std::int64_t cc = transport_.get_cc();
+        order_.dictionary_add("0", cc);
+        transport_.send_message_time(net::Request().num("cc", cc).str("part", "time").complete(), cc);
+        return cc;
+    }
+    std::int64_t send(const std::string& part) {
+        const std::int64_t cc = transport_.get_cc();
+        if (part == "sync") order_.dictionary_add("0", cc);
+        transport_.send_message(net::Request().num("cc", cc).str("part", part).open(), cc);
+        return cc;
+    }
+
+    // Lets the service handle what was sent (unless only pushes are on their way), then takes every
+    // datagram that comes back through the client's ordering. The datagram at `skip_index` is lost
+    // on the way, as a lossy network would lose it.
+    std::vector<net::receive_Base> exchange(int skip_index = -1, bool serve = true,
+                                            std::chrono::milliseconds first_wait = 2000ms) {
+        if (serve) svc_.poll_for(2s);
+        std::vector<net::receive_Base> out;
+        int index = 0;
+        while (auto d = socket_.pop_wait(index == 0 ? first_wait : 200ms)) {
+            raw.push_back(d->text);
+            if (index++ == skip_index) continue;
+            auto frame = net::read_frame(d->text, {transport_.sid, transport_.key, "", {}}, order_, nullptr);
+            if (frame.kind != net::FrameResult::Kind::message) continue;
+            order_.order(std::move(frame.frame->message), frame.frame->text, frame.frame->arrival, {"", ""},
+                         [&](net::receive_Base& m) {
+                             out.push_back(m);
+                             if (m.part == "sync") order_.dictionary_add("0", 1);  // the client restarts at 1
+                         });
+        }
+        return out;
+    }
+
+    net::Transport& transport() { return transport_; }
+    net::StreamOrder& order() { return order_; }
+    std::vector<std::string> raw;
+
+private:
+    Service& svc_;
+    net::UdpSocket socket_;
+    net::Transport transport_;
+    net::StreamOrder order_;
+};
+
+class ScriptedClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        config.data_dir = dir.path();
+        config.clock = clock;
+        config.manual_io = true;
+        config.limits.chunk_datagram_bytes = 400;
+        config.log = [](std::string_view) {};
+        svc = std::make_unique<Service>(config);
+        started = svc->start();
+        user = svc->provision_user({.name = "Ava", .level = 3, .chips = 2000});
+        svc->provision_device(user, first_secret);
+    }
+
+    TempDir dir;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    Config config;
+    std::unique_ptr<Service> svc;
+    Started started;
+    UserId user = 0;
+    std::string first_secret = net::Aes256gcm::NewKey(220);
+};
+
+TEST_F(ScriptedClientTest, BootstrapsAndKeepsASessionOverRealSockets) {
+    EXPECT_EQ(started.pin, public_key_pin(load_or_create_identity(dir.path(), {}).cert.get()));
+    const Bootstrap b;
+    auto reply = appup(started, std::to_string(user), b, first_secret);
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(reply->res, 0);
+    EXPECT_EQ(reply->id, std::to_string(user));
+    EXPECT_EQ(reply->ip, "127.0.0.1");
+    EXPECT_EQ(reply->port, started.udp_port);
+    EXPECT_FALSE(reply->hokm_table_level.empty());
+
+    ScriptedClient client(*svc, *clock, b, *reply);
+    const std::int64_t time_cc = client.time();
+    auto got = client.exchange();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].part, "time");
+    EXPECT_EQ(got[0].counter, time_cc);
+    EXPECT_EQ(net::parse_record<net::Time_>(*got[0].data)->time, clock->now_ms());
+
+    client.send("sync");
+    got = client.exchange();
+    ASSERT_EQ(got.size(), 1u);
+    ASSERT_EQ(got[0].part, "sync");
+    auto sync = net::parse_record<net::Sync>(*got[0].data);
+    EXPECT_EQ(sync->name, "Ava");
+    EXPECT_EQ(sync->hokm_level, 3);
+    EXPECT_EQ(sync->coin, 2000);
+
+    const std::int64_t keep_alive = client.send("i_am_be");
+    got = client.exchange();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].part, "i_am_be");
+    EXPECT_EQ(got[0].counter, 1);
+    EXPECT_EQ(got[0].cc, keep_alive);
+    const std::string first_reply = client.raw.back();
+
+    // The client resends the very bytes it kept; the service answers with the very bytes it kept.
+    const auto processed = svc->stats().processed;
+    const auto resent = svc->stats().resent_replies;  // the time request went out twice already
+    auto& list = client.transport().requestList;
+    const auto record = std::find_if(list.begin(), list.end(), [&](const net::msg& m) { return m.cc == keep_alive; });
+    ASSERT_NE(record, list.end());
+    client.transport().send_message(net::ByteView(record->message));
+    EXPECT_TRUE(client.exchange().empty()) << "already handled";
+    EXPECT_EQ(client.raw.back(), first_reply);
+    EXPECT_EQ(svc->stats().processed, processed);
+    EXPECT_EQ(svc->stats().resent_replies, resent + 1);
+
+    // Every request was acknowledged: the client's own checker finds nothing to resend or abandon.
+    clock->advance(3001);
+    EXPECT_FALSE(client.transport().timerRequestCheck(client.order()));
+    EXPECT_TRUE(client.transport().requestList.empty());
+}
+
+TEST_F(ScriptedClientTest, AGapIsFilledByALostRequestAndLongMessagesArriveInPieces) {
+    const Bootstrap b;
+    auto reply = appup(started, std::to_string(user), b, first_secret);
+    ASSERT_TRUE(reply && reply->res == 0);
+    ScriptedClient client(*svc, *clock, b, *reply);
+    client.time();
+    client.exchange();
+    client.send("sync");
+    ASSERT_EQ(client.exchange().size(), 1u);
+
+    const std::string sid = b.sid;
+    svc->with_hub([&](Hub& hub) {
+        for (const char* body : {"one", "two", "three"}) hub.push(sid, {{"part", "note"}, {"body", body}});
+        return 0;
+    });
+    auto got = client.exchange(/*skip_index=*/1, /*serve=*/false);  // "two" is lost on the way
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].counter, 1);
+
+    // The client's ordering asked for message 2; its checker sends that request on its next pass.
+    clock->advance(1000);
+    EXPECT_FALSE(client.transport().timerRequestCheck(client.order()));
+    got = client.exchange();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].counter, 2);
+    EXPECT_EQ(got[1].counter, 3);
+    EXPECT_EQ(svc->stats().lost_answered, 1u);
+
+    const std::string long_body(3000, 'x');
+    svc->with_hub([&](Hub& hub) { return hub.push(sid, {{"part", "note"}, {"body", long_body}}); });
+    got = client.exchange(-1, false);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].counter, 4);
+    EXPECT_GT(client.raw.size(), 8u);
+    std::string body;
+    net::field(*net::parse_object(*got[0].data), "body", body);
+    EXPECT_EQ(body, long_body);
+}
+
+TEST_F(ScriptedClientTest, AWrongOrOutdatedSecondSecretIsRefused) {
+    Bootstrap b1;
+    EXPECT_EQ(appup(started, std::to_string(user), b1, net::Aes256gcm::NewKey(220))->res, 3);
+    EXPECT_EQ(appup(started, std::nullopt, b1, std::nullopt)->res, 3) << "no user id: a new device";
+    ASSERT_EQ(appup(started, std::to_string(user), b1, first_secret)->res, 0);
+    Bootstrap b2;
+    ASSERT_EQ(appup(started, std::to_string(user), b2, b1.key2)->res, 0);
+    Bootstrap b3;
+    EXPECT_EQ(appup(started, std::to_string(user), b3, first_secret)->res, 3) << "two rotations back";
+
+    // A refused bootstrap adopted nothing: its sid gets no answer, while the accepted one works.
+    ScriptedClient refused(*svc, *clock, b3, net::http_res{0, 0, "", "", started.udp_port, 0, "127.0.0.1"});
+    refused.time();
+    EXPECT_TRUE(refused.exchange(-1, true, 300ms).empty());
+    ScriptedClient accepted(*svc, *clock, b2, net::http_res{0, 0, "", "", started.udp_port, 0, "127.0.0.1"});
+    accepted.time();
+    EXPECT_EQ(accepted.exchange().size(), 1u);
+}
+
+TEST(ServiceThreads, AnswersWithoutBeingPumped) {
+    TempDir dir;
+    Config config;
+    config.data_dir = dir.path();
+    config.log = [](std::string_view) {};
+    Service svc(config);
+    const auto started = svc.start();
+    const std::string secret = net::Aes256gcm::NewKey(220);
+    const UserId user = svc.provision_user({.name = "Bo"});
+    svc.provision_device(user, secret);
+    const Bootstrap b;
+    auto reply = appup(started, std::to_string(user), b, secret);
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(reply->res, 0);
+
+    net::UdpSocket socket([](std::string_view) {}, {"127.0.0.1", 0});
+    const std::string request = net::Aes256gcm::encrypt(R"({"cc":9,"part":"time"})", b.key, net::Aes256gcm::NewIv(), b.sid);
+    socket.send_to({"127.0.0.1", static_cast<std::uint16_t>(started.udp_port)}, net::as_bytes(request));
+    auto d = socket.pop_wait(5000ms);
+    ASSERT_TRUE(d);
+    auto opened = net::open_with_key(d->text, b.key);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(net::parse_record<net::receive_Base>(opened.opened->text)->counter, 9);
+    svc.stop();
+}
+
+}  // namespace
+}  // namespace service
