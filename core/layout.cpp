@@ -24,6 +24,32 @@ void rtl_tmp_set_offset_force_ltr(std::initializer_list<ui::Text*> captions) {
     for (auto* t : captions) t->set_insets({1, 1, 7, 1});
 }
 
+void rtl_Toggle_set(std::initializer_list<ui::Toggle*> tgls, bool rtl) {
+    for (auto* t : tgls) {
+        if (rtl)
+            t->set_box(ui::Anchor::middle_right, {-10, 1});
+        else
+            t->set_box(ui::Anchor::middle_left, {10, 1});
+        t->label()->set_align(rtl ? ui::Align::right : ui::Align::left);
+    }
+}
+
+void drpdown_rtl_set(ui::Dropdown* drp, const QStringList& data, App_Language app_la, int index) {
+    const bool rtl = get_rtl_of_language(app_la);
+    drp->clear_options();
+    drp->caption()->set_align(rtl ? ui::Align::right : ui::Align::left);
+    drp->caption()->set_insets(rtl ? ui::Insets{30, 10, 7, 6} : ui::Insets{10, 30, 7, 6});
+    drp->item_label()->set_align(rtl ? ui::Align::right : ui::Align::left);
+    drp->check_anchor = rtl ? ui::Anchor::middle_right : ui::Anchor::middle_left;
+    drp->check_position = rtl ? QPointF(-15, 0) : QPointF(15, 0);
+    drp->arrow_anchor = rtl ? ui::Anchor::middle_left : ui::Anchor::middle_right;
+    drp->arrow_position = rtl ? QPointF(15, 0) : QPointF(-15, 0);
+    drp->layout_changed();
+    for (const auto& d : data) drp->add_option(d);
+    drp->set_value(-1);
+    drp->set_value(index);
+}
+
 QString how_play_game(const QString& type, App_Language lang) {
     const QString B = messages::bazi_besoorat[lang];
     const QString S = messages::started[lang];

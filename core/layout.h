@@ -20,6 +20,14 @@ void rtl_set_not(std::initializer_list<ui::Text*> objs, bool rtl);
 void rtl_tmp_set_offset(std::initializer_list<ui::Text*> captions, App_Language lang);
 void rtl_tmp_set_offset_force_ltr(std::initializer_list<ui::Text*> captions);
 
+// Toggles: the check box at the middle of the right edge (right to left) or the left edge, and the
+// label aligned the same way.
+void rtl_Toggle_set(std::initializer_list<ui::Toggle*> tgls, bool rtl);
+
+// A drop-down laid out for `app_la` and filled with `data`, `index` selected; the caption is
+// refreshed even when `index` did not change.
+void drpdown_rtl_set(ui::Dropdown* drp, const QStringList& data, App_Language app_la, int index);
+
 // The chat line that says how a hand was started.
 QString how_play_game(const QString& type, App_Language lang);
 

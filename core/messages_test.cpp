@@ -76,3 +76,26 @@ TEST(Layout, GameStartedLine) {
     EXPECT_EQ(how_play_game("zz", E), "The game started with ");
     EXPECT_EQ(how_play_game("zz", F), "zz شروع شد");
 }
+
+TEST(Layout, TogglesAndDropDownsMirror) {
+    ui::Toggle t;
+    rtl_Toggle_set({&t}, true);
+    EXPECT_TRUE(t.box_on_right());
+    EXPECT_EQ(t.box_position, QPointF(-10, 1));
+    EXPECT_EQ(t.label()->align(), ui::Align::right);
+    rtl_Toggle_set({&t}, false);
+    EXPECT_FALSE(t.box_on_right());
+    EXPECT_EQ(t.box_position, QPointF(10, 1));
+
+    ui::Dropdown d;
+    drpdown_rtl_set(&d, {"a", "b"}, App_Language::Farsi, 1);
+    EXPECT_EQ(d.caption()->text(), "b");
+    EXPECT_TRUE(d.arrow_on_left());
+    EXPECT_TRUE(d.check_on_right());
+    EXPECT_EQ(d.caption()->insets(), (ui::Insets{30, 10, 7, 6}));
+    // The same index again still refreshes the caption from the new options.
+    drpdown_rtl_set(&d, {"x", "y"}, App_Language::English, 1);
+    EXPECT_EQ(d.caption()->text(), "y");
+    EXPECT_FALSE(d.arrow_on_left());
+    EXPECT_EQ(d.options(), (QStringList{"x", "y"}));
+}

@@ -88,3 +88,39 @@ void Image::set_color(const QColor& c) {
 }
 
 }  // namespace kestrelo::ui
+
+namespace kestrelo::ui {
+
+Toggle::Toggle(QObject* parent) : Node(parent), label_(new Text(this)) {}
+
+void Toggle::set_on(bool v) {
+    if (v == on_) return;
+    on_ = v;
+    emit changed();
+}
+
+void Toggle::set_box(Anchor a, QPointF p) {
+    box_anchor = a;
+    box_position = p;
+    emit changed();
+}
+
+Dropdown::Dropdown(QObject* parent) : Node(parent), caption_(new Text(this)), item_label_(new Text(this)) {}
+
+void Dropdown::clear_options() {
+    options_.clear();
+    emit optionsChanged();
+}
+
+void Dropdown::add_option(const QString& o) {
+    options_ << o;
+    emit optionsChanged();
+}
+
+void Dropdown::set_value(int v) {
+    value_ = v;
+    caption_->set_text(v >= 0 && v < options_.size() ? options_[v] : QString());
+    emit valueChanged();
+}
+
+}  // namespace kestrelo::ui

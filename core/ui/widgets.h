@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointF>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 // The widget state a panel controller keeps for its view: the controller sets texts, visibility,
@@ -127,6 +128,81 @@ private:
     double rotation_ = 0;
     double fill_ = 1;
     QColor color_ = Qt::white;
+};
+
+}  // namespace kestrelo::ui
+
+namespace kestrelo::ui {
+
+// Where a child sits inside its parent: the anchor (middle of the left or right edge) and offset.
+enum class Anchor { middle_left, middle_right };
+
+class Toggle : public Node {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(UiToggle)
+    QML_UNCREATABLE("owned by a controller")
+    Q_PROPERTY(bool isOn READ is_on NOTIFY changed)
+    Q_PROPERTY(bool boxOnRight READ box_on_right NOTIFY changed)
+    Q_PROPERTY(double boxX READ box_x NOTIFY changed)
+    Q_PROPERTY(kestrelo::ui::Text* label READ label CONSTANT)
+public:
+    explicit Toggle(QObject* parent = nullptr);
+    bool is_on() const { return on_; }
+    void set_on(bool v);
+    Q_INVOKABLE void flip() { set_on(!on_); emit flipped(on_); }
+    Anchor box_anchor = Anchor::middle_left;
+    QPointF box_position{10, 1};
+    bool box_on_right() const { return box_anchor == Anchor::middle_right; }
+    double box_x() const { return box_position.x(); }
+    void set_box(Anchor a, QPointF p);
+    Text* label() const { return label_; }
+signals:
+    void changed();
+    void flipped(bool on);
+
+private:
+    bool on_ = false;
+    Text* label_;
+};
+
+class Dropdown : public Node {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(UiDropdown)
+    QML_UNCREATABLE("owned by a controller")
+    Q_PROPERTY(QStringList options READ options NOTIFY optionsChanged)
+    Q_PROPERTY(int value READ value NOTIFY valueChanged)
+    Q_PROPERTY(kestrelo::ui::Text* caption READ caption CONSTANT)
+    Q_PROPERTY(kestrelo::ui::Text* item_label READ item_label CONSTANT)
+    Q_PROPERTY(bool arrowOnLeft READ arrow_on_left NOTIFY layoutChanged)
+    Q_PROPERTY(bool checkOnRight READ check_on_right NOTIFY layoutChanged)
+public:
+    explicit Dropdown(QObject* parent = nullptr);
+    QStringList options() const { return options_; }
+    void clear_options();
+    void add_option(const QString& o);
+    int value() const { return value_; }
+    void set_value(int v);  // refreshes the caption from the selected option
+    Q_INVOKABLE void choose(int v) { set_value(v); emit chosen(v); }
+    Text* caption() const { return caption_; }
+    Text* item_label() const { return item_label_; }
+    Anchor arrow_anchor = Anchor::middle_right;
+    QPointF arrow_position{-15, 0};
+    Anchor check_anchor = Anchor::middle_left;
+    QPointF check_position{15, 0};
+    bool arrow_on_left() const { return arrow_anchor == Anchor::middle_left; }
+    bool check_on_right() const { return check_anchor == Anchor::middle_right; }
+    void layout_changed() { emit layoutChanged(); }
+signals:
+    void optionsChanged();
+    void valueChanged();
+    void layoutChanged();
+    void chosen(int value);
+
+private:
+    QStringList options_;
+    int value_ = 0;
+    Text* caption_;
+    Text* item_label_;
 };
 
 }  // namespace kestrelo::ui
