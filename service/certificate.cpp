@@ -83,7 +83,11 @@ Identity create(const std::vector<std::string>& names) {
                                -1, 0);
     X509_set_issuer_name(cert, subject);
     std::string san;
-    for (const auto& n : names) san += (san.empty() ? "" : ",") + std::string(is_ip(n) ? "IP:" : "DNS:") + n;
+    for (const auto& n : names) {
+        if (!san.empty()) san += ',';
+        san += is_ip(n) ? "IP:" : "DNS:";
+        san += n;
+    }
     add_ext(cert, NID_subject_alt_name, san);
     add_ext(cert, NID_basic_constraints, "critical,CA:TRUE");
     add_ext(cert, NID_key_usage, "critical,digitalSignature,keyCertSign");
@@ -141,7 +145,9 @@ Identity load_or_create_identity(const std::string& data_dir, const std::vector<
     }
     id.cert_path = cert_path;
     id.pin = public_key_pin(id.cert.get());
-    if (read_file(pin_path) != id.pin + "\n") write_file_atomic(pin_path, id.pin + "\n", 0644);
+    std::string pin_line = id.pin;
+    pin_line += '\n';
+    if (read_file(pin_path) != pin_line) write_file_atomic(pin_path, pin_line, 0644);
     return id;
 }
 

@@ -9,7 +9,13 @@ namespace service {
 std::string Endpoint::to_string() const {
     char buf[INET6_ADDRSTRLEN] = {};
     inet_ntop(v6 ? AF_INET6 : AF_INET, address.data(), buf, sizeof buf);
-    return v6 ? "[" + std::string(buf) + "]:" + std::to_string(port) : std::string(buf) + ":" + std::to_string(port);
+    std::string out;
+    if (v6) out += '[';
+    out += buf;
+    if (v6) out += ']';
+    out += ':';
+    out += std::to_string(port);
+    return out;
 }
 
 Endpoint Endpoint::v4(std::uint32_t a, std::uint16_t port) {

@@ -13,8 +13,17 @@ std::string seal_one(std::string_view plain, net::ByteView key, std::string_view
 }
 
 std::string header(std::int64_t counter, std::size_t index, std::size_t count, std::int64_t cc) {
-    std::string h = "#" + std::to_string(counter) + "," + std::to_string(index) + "," + std::to_string(count);
-    if (cc != 0) h += ",cc" + std::to_string(cc);
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on chains of "literal" + string.
+    std::string h(1, '#');
+    h += std::to_string(counter);
+    h += ',';
+    h += std::to_string(index);
+    h += ',';
+    h += std::to_string(count);
+    if (cc != 0) {
+        h += ",cc";
+        h += std::to_string(cc);
+    }
     h += '#';
     return h;
 }
