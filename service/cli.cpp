@@ -66,8 +66,7 @@ std::vector<Option> options() {
     o.push_back({"--advertise", "HOST[:PORT]", "UDP address given to clients",
                  [](const Config&) { return std::string("the listening one"); },
                  [](Config& c, const std::string& v, std::string&) { c.advertise = v; return !v.empty(); }});
-    o.push_back({"--stake-table", "FILE", "stake table: one row per line, English, Persian and Farsi titles, "
-                                          "winner's score, loser's score, winner's chips, entry fee",
+    o.push_back({"--stake-table", "FILE", "stake table, a row a line: 3 titles, win/lose score, win chips, fee",
                  [](const Config&) { return std::string("built in"); },
                  [](Config& c, const std::string& v, std::string& error) {
                      const auto text = read_file(v);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "net/core_replies.h"
+#include "net/base64.h"
 #include "net/chunk_header.h"
 #include "net/envelope.h"
 #include "service/seal.h"
@@ -16,6 +17,13 @@ constexpr std::int64_t kDropLogEveryMs = 60'000;
 constexpr std::size_t kMaxUnknownPartsLogged = 64;
 
 net::OrderedJson none_reply() { return net::OrderedJson{{"part", "none"}}; }
+
+// Client text in a log line: printable ASCII only, so it cannot forge lines.
+std::string printable(std::string_view s) {
+    std::string out;
+    for (char c : s) out += (c >= 0x20 && c < 0x7f) ? c : '?';
+    return out;
+}
 
 }  // namespace
 
@@ -110,6 +118,9 @@ void Hub::on_datagram(std::string_view datagram, const Endpoint& from) {
 
 Session* Hub::find_or_load(std::string_view sid) {
     if (Session* s = sessions_.find(sid)) return s;
+    // Only a tag that can be a sid is worth a look in storage.
+    const auto raw = net::base64_decode(sid);
+    if (!raw || raw->size() != 18) return nullptr;
     auto row = storage_.find_session(std::string(sid));
     if (!row) return nullptr;
     const auto& l = config_.limits;
@@ -151,7 +162,7 @@ void Hub::process(Session& s, const Request& r, const Endpoint&) {
     if (auto it = handlers_.find(r.part); it != handlers_.end()) {
         it->second(ctx);
     } else if (unknown_parts_logged_.size() < kMaxUnknownPartsLogged && unknown_parts_logged_.insert(r.part).second) {
-        log_("request part '" + r.part + "' has no handler; answered with part \"none\"");
+        log_("request part '" + printable(r.part) + "' has no handler; answered with part \"none\"");
     }
     if (!ctx.replied) ctx.reply(none_reply());
 }

@@ -127,14 +127,14 @@ void Service::stop() {
 }
 
 std::size_t Service::poll() {
-    if (!rt_->udp) return 0;
+    if (!rt_->udp || !config_.manual_io) return 0;  // otherwise the service's own thread serves
     const std::size_t n = rt_->udp->poll();
     tick();
     return n;
 }
 
 std::size_t Service::poll_for(std::chrono::milliseconds timeout) {
-    if (!rt_->udp) return 0;
+    if (!rt_->udp || !config_.manual_io) return 0;
     const std::size_t n = rt_->udp->poll_for(timeout);
     tick();
     return n;

@@ -56,6 +56,8 @@ Storage::Storage(const std::string& path) : db_(path) {
     db_.exec("PRAGMA synchronous = FULL");
     db_.exec("PRAGMA foreign_keys = ON");
     migrate(db_, schema_migrations());
+    reader_ = std::make_unique<Db>(path);
+    reader_->exec("PRAGMA query_only = ON");
 }
 
 Storage::~Storage() = default;
@@ -218,8 +220,8 @@ BootstrapResult Storage::bootstrap(const BootstrapRequest& r) {
 }
 
 std::optional<SessionRow> Storage::find_session(const std::string& sid) {
-    std::lock_guard lock(mu_);
-    auto st = db_.prepare("SELECT id, sid, key, user_id, device_id, cc_high, last_seen_ms FROM sessions WHERE sid = ?");
+    std::lock_guard lock(read_mu_);
+    auto st = reader_->prepare("SELECT id, sid, key, user_id, device_id, cc_high, last_seen_ms FROM sessions WHERE sid = ?");
     st.bind(1, sid);
     if (!st.step()) return std::nullopt;
     return SessionRow{st.i64(0), st.text(1), st.blob(2), st.i64(3), st.i64(4), st.i64(5), st.i64(6)};

@@ -112,6 +112,10 @@ private:
     explicit Storage(const std::string& path);
     std::mutex mu_;
     Db db_;
+    // Session lookups sit on the UDP path: a connection of their own reads beside a commit in
+    // progress (WAL) instead of waiting for its sync.
+    std::mutex read_mu_;
+    std::unique_ptr<Db> reader_;
 };
 
 }  // namespace service

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <functional>
+
 #include "net/aes256gcm.h"
 #include "net/core_replies.h"
 #include "net/http_res.h"
@@ -237,6 +239,39 @@ TEST_F(ScriptedClientTest, AWrongOrOutdatedSecondSecretIsRefused) {
     ScriptedClient accepted(*svc, *clock, b2, net::http_res{0, 0, "", "", started.udp_port, 0, "127.0.0.1"});
     accepted.time();
     EXPECT_EQ(accepted.exchange().size(), 1u);
+}
+
+TEST_F(ScriptedClientTest, EveryOtherHttpsRequestGetsAClearErrorRecord) {
+    httplib::SSLClient cli("127.0.0.1", started.https_port);
+    cli.set_ca_cert_path(started.cert_path.c_str());
+    cli.enable_server_certificate_verification(true);
+    const std::string form = "application/x-www-form-urlencoded";
+    struct Case {
+        const char* what;
+        std::function<httplib::Result()> call;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"unknown path", [&] { return cli.Post("/nothing", "a=1", form); }, 404},
+        {"GET of appup", [&] { return cli.Get("/appup"); }, 404},
+        {"appup without a form", [&] { return cli.Post("/appup", "{}", "application/json"); }, 415},
+        {"appup with an empty form", [&] { return cli.Post("/appup", "", form); }, 400},
+        {"body over the limit", [&] { return cli.Post("/appup", std::string(config.limits.https_body_bytes + 1, 'a'), form); }, 413},
+        {"accounts not here yet", [&] { return cli.Post("/signin", "email=a", form); }, 200},
+        {"leagues not here yet", [&] { return cli.Post("/RankC12", "x=1", form); }, 200},
+    };
+    for (const auto& c : cases) {
+        auto res = c.call();
+        ASSERT_TRUE(res) << c.what;
+        EXPECT_EQ(res->status, c.status) << c.what;
+        auto record = net::parse_record<net::http_res>(res->body);
+        ASSERT_TRUE(record) << c.what << ": " << res->body;
+        EXPECT_EQ(record->res, 1) << c.what;
+        EXPECT_FALSE(record->data.empty()) << c.what;
+    }
+    // Still serving.
+    const Bootstrap b;
+    EXPECT_EQ(appup(started, std::to_string(user), b, first_secret)->res, 0);
 }
 
 TEST(ServiceThreads, AnswersWithoutBeingPumped) {
