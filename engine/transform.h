@@ -90,6 +90,7 @@ public:
     void set_local_rotation(const QQuaternion& q) { local_rotation_ = q.normalized(); }
     QVector3D local_euler_angles() const { return euler_from_rotation(local_rotation_); }
     void set_local_euler(float x, float y, float z) { set_local_rotation(rotation_from_euler(x, y, z)); }
+    void set_local_euler(QVector3D degrees) { set_local_rotation(rotation_from_euler(degrees)); }
     QVector3D local_scale() const { return local_scale_; }
     void set_local_scale(QVector3D s) { local_scale_ = s; }
     // Product of the scales up the hierarchy (exact while rotations keep axes aligned).
