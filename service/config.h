@@ -56,6 +56,7 @@ std::optional<std::vector<StakeRow>> parse_stake_table(const std::string& text, 
 struct GameSettings {
     int udp_resend_time_s = 3;
     int udp_client_send_rate = 1;
+    int send_copies = 1;            // copies of every datagram the service sends, for lossy links
     int app_min_version = 0;        // older clients get the "new version" server message
     int hokm_min_version = 0;
     int latest_client_version = 20; // `_v` at bootstrap: the newest client available

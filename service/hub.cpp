@@ -328,8 +328,10 @@ void Hub::answer_lost(Session& s, const Request& r) {
 }
 
 void Hub::send(const Endpoint& to, std::string_view datagram) {
-    ++stats_.sent;
-    sink_.send(to, datagram);
+    for (int i = 0; i < std::max(1, config_.game.send_copies); ++i) {
+        ++stats_.sent;
+        sink_.send(to, datagram);
+    }
 }
 
 std::optional<Hub::TableKeys> Hub::create_table() {
