@@ -126,30 +126,34 @@ void BM_RequestPath(benchmark::State& state) {
 }
 BENCHMARK(BM_RequestPath);
 
-// Prints the ratio of each benchmark to the bare baseline after the usual report.
+// Prints the path's time over the baseline's after the usual report: medians when repetitions give
+// them, else the single runs.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const auto& r : runs)
-            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "mean")
-                times_[r.run_name.function_name].push_back(r.GetAdjustedRealTime());
+        for (const auto& r : runs) {
+            auto& t = times_[r.run_name.function_name];
+            if (r.aggregate_name == "median")
+                t.median = r.GetAdjustedRealTime();
+            else if (r.run_type == Run::RT_Iteration)
+                t.single = r.GetAdjustedRealTime();
+        }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        auto mean = [&](const std::string& n) {
-            double sum = 0;
-            for (double t : times_[n]) sum += t;
-            return times_[n].empty() ? 0.0 : sum / static_cast<double>(times_[n].size());
-        };
-        const double bare = mean("BM_BareOpenSeal"), path = mean("BM_RequestPath");
+        auto time = [&](const std::string& n) { return times_[n].median > 0 ? times_[n].median : times_[n].single; };
+        const double bare = time("BM_BareOpenSeal"), path = time("BM_RequestPath");
         if (bare > 0 && path > 0)
             std::printf("request path / bare open+seal: %.2fx (%.0f requests per second per core)\n", path / bare,
                         1e9 / path);
     }
 
 private:
-    std::map<std::string, std::vector<double>> times_;
+    struct Times {
+        double median = 0, single = 0;
+    };
+    std::map<std::string, Times> times_;
 };
 
 }  // namespace
