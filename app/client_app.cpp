@@ -1,14 +1,30 @@
 #include "client_app.h"
 
 #include "engine/log.h"
+#include "service/service.h"
 #include "net/udp_socket.h"
 #include "table/table_scene.h"
 
 namespace kestrelo {
 
+Settings ClientApp::with_embedded_service(Settings s, std::unique_ptr<service::Service>& out) {
+    if (!s.service_url.isEmpty()) return s;
+    service::Config c;
+    c.data_dir = (s.data_dir + "/service").toStdString();
+    c.host = "127.0.0.1";
+    c.log = [](std::string_view line) { engine::log_line("service: " + std::string(line)); };
+    out = std::make_unique<service::Service>(c);
+    const service::Started started = out->start();
+    s.service_url = QString::fromStdString(started.base_url);
+    s.ca_file = QString::fromStdString(started.cert_path);
+    s.pub_key = QString::fromStdString(started.pin);
+    engine::log_line("embedded service at " + started.base_url);
+    return s;
+}
+
 ClientApp::ClientApp(Settings settings, QObject* parent)
     : QObject(parent),
-      settings_(std::move(settings)),
+      settings_(with_embedded_service(std::move(settings), service_)),
       prefs_(settings_.data_dir + "/preferences.json"),
       secrets_(engine::open_secret_store(settings_.data_dir, settings_.secret_store)),
       http_({settings_.ca_file.toStdString(), settings_.pub_key.toStdString()}) {
@@ -22,6 +38,8 @@ ClientApp::ClientApp(Settings settings, QObject* parent)
 ClientApp::~ClientApp() {
     frames_.stop();
     prefs_.flush();
+    scene_.reset();
+    if (service_) service_->stop();
 }
 
 void ClientApp::start_frames() {

@@ -12,6 +12,10 @@
 #include "engine/scenes.h"
 #include "engine/secret_store.h"
 
+namespace service {
+class Service;
+}
+
 namespace kestrelo {
 
 // Everything one run of the client needs, window or not: stores, network, the frame loop at 30
@@ -19,6 +23,8 @@ namespace kestrelo {
 class ClientApp : public QObject {
     Q_OBJECT
 public:
+    // With no service address configured, a service is started in-process on loopback first and
+    // the client trusts and pins the certificate it has just made.
     explicit ClientApp(Settings settings, QObject* parent = nullptr);
     ~ClientApp() override;
 
@@ -30,7 +36,12 @@ public:
 
     void start_frames();
 
+    bool embedded_service() const { return service_ != nullptr; }
+
 private:
+    static Settings with_embedded_service(Settings s, std::unique_ptr<service::Service>& out);
+
+    std::unique_ptr<service::Service> service_;
     Settings settings_;
     engine::Preferences prefs_;
     std::unique_ptr<engine::SecretStore> secrets_;

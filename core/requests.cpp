@@ -50,6 +50,7 @@ engine::Routine mysocket::timerRequestCheck() {
 engine::Routine mysocket::req_time_lose_handel(net::msg req) {
     co_await engine::next_frame();
     const net::Cleanup first = net::cleanup_of(req);
+    engine::log_line("request abandoned: part \"" + first.part + "\" cc " + std::to_string(req.cc) + " record " + req.id);
     auto is_handshake = [](const std::string& part) { return part == "time" || part == "sync"; };
     if (!connected) {
         req_time_lose_handel_part(first.game, first.part, first.counter, req.cc);
