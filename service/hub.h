@@ -110,6 +110,9 @@ public:
 
 private:
     friend struct RequestContext;
+    static constexpr std::int64_t kSaveEveryMs = 10'000;     // live sessions' counters to storage
+    static constexpr std::int64_t kExpiryEveryMs = 3'600'000;
+    static constexpr std::int64_t kDropLogEveryMs = 60'000;  // the summary of dropped datagrams
 
     Session* find_or_load(std::string_view sid);
     Session* install(std::unique_ptr<Session> s);
