@@ -316,6 +316,16 @@ TEST_F(HubTest, BadDatagramsAreDroppedWithoutAReply) {
     }
     EXPECT_TRUE(sink.sent.empty());
     EXPECT_EQ(deliver(c, good).size(), 1u) << "the session is unharmed";
+
+    // Drops are not logged one by one; a summary comes once a minute.
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& l) { return l.find("dropped") != l.npos; }));
+    clock.advance(61'000);
+    hub->housekeeping();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [&](const std::string& l) {
+                                return l.rfind("dropped " + std::to_string(cases.size()) + " datagrams", 0) == 0;
+                            }),
+              1);
 }
 
 TEST_F(HubTest, RandomAndMutatedDatagramsLeaveItRunningWithBoundedState) {
@@ -463,6 +473,21 @@ TEST_F(HubTest, CountersAreSavedAndSurviveARestart) {
     rebuild();  // a new process over the same database
     EXPECT_TRUE(deliver(c, d).empty());
     EXPECT_EQ(deliver(c, request(c, "i_am_be")).size(), 1u);
+}
+
+TEST_F(HubTest, SessionsUnusedForTheirLifetimeAreDeleted) {
+    Client idle = connect("Ava", 40001), busy = connect("Bo", 40002);
+    handshake(idle);
+    handshake(busy);
+    for (int day = 0; day < 31; ++day) {
+        clock.advance(86'400'000);
+        deliver(busy, request(busy, "i_am_be"));
+        hub->housekeeping();
+    }
+    EXPECT_EQ(hub->session(idle.sid), nullptr);
+    EXPECT_FALSE(storage->find_session(idle.sid));
+    EXPECT_TRUE(deliver(idle, request(idle, "time")).empty());
+    EXPECT_EQ(deliver(busy, request(busy, "time")).size(), 1u);
 }
 
 TEST_F(HubTest, ANewBootstrapRetiresTheOldSession) {
