@@ -81,6 +81,7 @@ std::vector<Option> options() {
                  }});
     o.push_back(game_int("--resend-time", "SECONDS", "client resend interval told at sync", &GameSettings::udp_resend_time_s, 1));
     o.push_back(game_int("--send-rate", "N", "copies of each request the client sends", &GameSettings::udp_client_send_rate, 1));
+    o.push_back(game_int("--send-copies", "N", "copies of each datagram the service sends", &GameSettings::send_copies, 1));
     o.push_back(game_int("--min-client-version", "N", "older clients are asked to update", &GameSettings::app_min_version, 0));
     o.push_back(game_int("--latest-client-version", "N", "newest client version announced", &GameSettings::latest_client_version, 0));
     o.push_back(game_int("--start-level", "N", "level of new users", &GameSettings::start_level, 0));

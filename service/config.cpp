@@ -104,6 +104,7 @@ std::string validate_config(const Config& c) {
     if (l.session_idle_ms <= 0 || l.session_ttl_ms <= 0) return "session times must be positive";
     const GameSettings& g = c.game;
     if (g.udp_resend_time_s < 1 || g.udp_client_send_rate < 1) return "resend time and send rate must be at least 1";
+    if (g.send_copies < 1 || g.send_copies > 8) return "send copies must be 1 to 8";
     if (g.default_theme.size() != 10 || g.default_theme.find_first_not_of("0123456789") != std::string::npos)
         return "default theme must be ten digits";
     if (g.stake_table.empty()) return "stake table has no rows";

@@ -534,6 +534,16 @@ TEST_F(HubTest, EveryRequestGetsExactlyOneReply) {
               1);
 }
 
+TEST_F(HubTest, EveryDatagramGoesOutAsManyTimesAsConfigured) {
+    config.game.send_copies = 2;
+    rebuild();
+    Client c = connect();
+    hub->on_datagram(request(c, "time"), c.addr);
+    const auto sent = sink.take(c.addr);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0], sent[1]) << "the same bytes: a copy, not a second message";
+}
+
 TEST_F(HubTest, LostResendsStayWithinTheSessionsBudget) {
     config.limits.lost_per_second = 3;
     rebuild();
