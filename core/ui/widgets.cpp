@@ -124,3 +124,58 @@ void Dropdown::set_value(int v) {
 }
 
 }  // namespace kestrelo::ui
+
+namespace kestrelo::ui {
+
+InputField::InputField(QObject* parent) : Node(parent), placeholder_(new Text(this)) {}
+
+void InputField::set_text(const QString& t) {
+    if (t == text_) return;
+    text_ = t;
+    emit textChanged();
+}
+
+void InputField::set_password(bool p) {
+    if (p == password_) return;
+    password_ = p;
+    emit changed();
+}
+
+void InputField::set_interactable(bool v) {
+    if (v == interactable_) return;
+    interactable_ = v;
+    emit changed();
+}
+
+void InputField::set_align(Align a) {
+    if (a == align_) return;
+    align_ = a;
+    placeholder_->set_align(a);
+    emit changed();
+}
+
+int InputField::alignment() const {
+    switch (align_) {
+        case Align::left: return Qt::AlignLeft;
+        case Align::right: return Qt::AlignRight;
+        case Align::center: return Qt::AlignHCenter;
+    }
+    return Qt::AlignLeft;
+}
+
+void InputField::focus() {
+    set_focused(true);
+    emit focusRequested();
+}
+
+void InputField::set_focused(bool f) {
+    if (f == focused_) return;
+    focused_ = f;
+    emit focusedChanged();
+}
+
+void InputField::edit(const QString& typed) {
+    if (interactable_) set_text(typed);
+}
+
+}  // namespace kestrelo::ui

@@ -206,3 +206,52 @@ private:
 };
 
 }  // namespace kestrelo::ui
+
+namespace kestrelo::ui {
+
+// A one-line text input. The controller sets the text, placeholder, masking and whether the user
+// may edit it; the view reports typing through edit() and takes the keyboard focus on request.
+class InputField : public Node {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(UiInputField)
+    QML_UNCREATABLE("owned by a controller")
+    Q_PROPERTY(QString text READ text NOTIFY textChanged)
+    Q_PROPERTY(kestrelo::ui::Text* placeholder READ placeholder CONSTANT)
+    Q_PROPERTY(bool password READ password NOTIFY changed)
+    Q_PROPERTY(bool interactable READ interactable NOTIFY changed)
+    Q_PROPERTY(int alignment READ alignment NOTIFY changed)
+    Q_PROPERTY(bool focused READ focused NOTIFY focusedChanged)
+public:
+    explicit InputField(QObject* parent = nullptr);
+    QString text() const { return text_; }
+    void set_text(const QString& t);
+    Text* placeholder() const { return placeholder_; }
+    bool password() const { return password_; }
+    void set_password(bool p);
+    bool interactable() const { return interactable_; }
+    void set_interactable(bool v);  // false: read-only
+    Align align() const { return align_; }
+    void set_align(Align a);
+    int alignment() const;
+    bool focused() const { return focused_; }
+    void focus();                    // asks the view for the keyboard focus
+    void set_focused(bool f);        // what the view reports
+    // Typing in the view; ignored while the field is read-only.
+    Q_INVOKABLE void edit(const QString& typed);
+    Q_INVOKABLE void report_focus(bool f) { set_focused(f); }
+signals:
+    void textChanged();
+    void changed();
+    void focusedChanged();
+    void focusRequested();
+
+private:
+    QString text_;
+    Text* placeholder_;
+    bool password_ = false;
+    bool interactable_ = true;
+    Align align_ = Align::left;
+    bool focused_ = false;
+};
+
+}  // namespace kestrelo::ui

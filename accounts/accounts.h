@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include "forgot_password.h"
+#include "i_am_a_new_user.h"
+#include "pnl_new_user.h"
+#include "signin.h"
+#include "signup.h"
+#include "signup_alarm.h"
+
+namespace kestrelo {
+
+class MainScene;
+
+// The account panels of a run, owned by the main scene.
+class Accounts : public QObject {
+    Q_OBJECT
+public:
+    explicit Accounts(QObject* parent = nullptr) : QObject(parent) {}
+
+    Pnl_New_User pnl_new_user;
+    I_am_a_new_user pnl_i_am_a_new_user;
+    Signin pnl_signin;
+    Forgot_password pnl_forgot_pass;
+    signUp pnl_signup;
+    Signup_Alarm pnl_signup_alarm;
+
+    // Automation: when the welcome panel would open, sign in with these instead, through the same
+    // sign-in form, writing the outcome to the log (never the password).
+    void sign_in_when_asked(const QString& email, const QString& password);
+
+    static Accounts* of(MainScene& scene);
+
+private:
+    bool auto_sign_in_started_ = false;
+};
+
+// Makes the account panels, registers them with their back-key rules and shared moves, and takes
+// the core's calls for the welcome panels, the sign-up reminder and the "signup" answers.
+Accounts* install_accounts(MainScene& scene);
+
+}  // namespace kestrelo

@@ -1,0 +1,38 @@
+import QtQuick
+
+// Guest creation: the captcha, its input and the button that makes the account.
+FormCard {
+    id: root
+    property var controller
+    title: controller ? controller.txt_title : null
+
+    CaptchaFrame {
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: parent.width
+        model: root.controller ? root.controller.img_captcha : null
+    }
+    KInput {
+        width: parent.width
+        model: root.controller ? root.controller.input_captcha : null
+    }
+    KText {
+        width: parent.width
+        model: root.controller ? root.controller.txt_error : null
+        visible: model ? model.active && model.text !== "" : false
+        color: Style.danger
+        font.pixelSize: Style.smallSize
+    }
+    KButton {
+        width: parent.width
+        height: 96
+        model: root.controller ? root.controller.btn_i_am_new_user : null
+    }
+    KButton {
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: 260
+        height: 76
+        primary: false
+        captionSize: Style.smallSize
+        model: root.controller ? root.controller.btn_back : null
+    }
+}
