@@ -1,5 +1,9 @@
 #include "accounts.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+
 #include "core/main_scene.h"
 #include "core/message_box.h"
 #include "core/mysocket.h"
@@ -82,6 +86,40 @@ void Accounts::sign_in_when_asked(const QString& email, const QString& password)
         if (before) before(res);
         if (!auto_sign_in_started_) engine::log_line("sign-in: this device resumed its stored account; nothing to sign in");
     };
+}
+
+namespace {
+// A captcha-like picture: four characters over a few noise strokes.
+QString sample_captcha() {
+    QImage img(400, 140, QImage::Format_RGB32);
+    img.fill(QColor("#f4efe2"));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor("#9aa7a0"), 3));
+    for (int i = 0; i < 5; ++i) p.drawLine(10, 20 + i * 25, 390, 120 - i * 18);
+    QFont f("Noto Sans", 64, QFont::Bold);
+    p.setFont(f);
+    const QString text = QStringLiteral("7K4Q");
+    for (int i = 0; i < text.size(); ++i) {
+        p.save();
+        p.translate(60 + i * 80, 105);
+        p.rotate(i % 2 ? 8 : -10);
+        p.setPen(QColor(i % 2 ? "#274b5a" : "#6b3d1f"));
+        p.drawText(0, 0, text.mid(i, 1));
+        p.restore();
+    }
+    p.end();
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return QString::fromLatin1(png.toBase64());
+}
+}  // namespace
+
+void Accounts::demo_guest() {
+    pnl_new_user.show();
+    pnl_i_am_a_new_user.show_with_captcha(sample_captcha());
 }
 
 }  // namespace kestrelo

@@ -31,6 +31,9 @@ public:
     // sign-in form, writing the outcome to the log (never the password).
     void sign_in_when_asked(const QString& email, const QString& password);
 
+    // The welcome panel with the guest form open on a sample captcha, without a service.
+    void demo_guest();
+
     static Accounts* of(MainScene& scene);
 
 private:

@@ -46,6 +46,12 @@ void I_am_a_new_user::show() {
     fetch_ = routines_.start(captcha_fetch());
 }
 
+void I_am_a_new_user::show_with_captcha(const QString& base64) {
+    show();
+    fetch_.stop();
+    new_captcha(base64.toStdString());
+}
+
 void I_am_a_new_user::new_captcha(const std::string& cap) {
     img_captcha_.set_source(manager->text2sprite(QString::fromStdString(cap)));
     img_captcha_.set_active(true);

@@ -23,6 +23,8 @@ public:
     void init(mysocket* manager, Pnl_New_User* welcome);
 
     void show();
+    // The form with a captcha already in hand, without asking the server (the demo screen).
+    void show_with_captcha(const QString& base64);
     void set_rtl();
     Q_INVOKABLE void btn_i_am_new_user_onclick();
     Q_INVOKABLE void btn_back_onclick();

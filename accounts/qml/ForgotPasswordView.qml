@@ -13,6 +13,7 @@ FormCard {
     CaptchaFrame {
         anchors.horizontalCenter: parent.horizontalCenter
         width: parent.width
+        height: 140
         model: root.controller ? root.controller.img_captcha : null
     }
     KInput {
@@ -33,8 +34,8 @@ FormCard {
     }
     KButton {
         anchors.horizontalCenter: parent.horizontalCenter
-        width: 260
-        height: 76
+        width: 240
+        height: 70
         primary: false
         captionSize: Style.smallSize
         model: root.controller ? root.controller.btn_back : null

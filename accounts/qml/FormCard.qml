@@ -7,7 +7,7 @@ Item {
     default property alias content: column.data
     property var title
     property real cardWidth: 640
-    property real cardTop: 190
+    property real cardTop: 250
 
     Rectangle { anchors.fill: parent; color: "#c4050c12" }
     MouseArea { anchors.fill: parent }  // nothing behind the form takes a touch
@@ -15,7 +15,7 @@ Item {
     KPanel {
         id: card
         width: root.cardWidth
-        height: column.implicitHeight + 120
+        height: column.implicitHeight + 110
         anchors.horizontalCenter: parent.horizontalCenter
         y: Math.max(40, Math.min(root.cardTop, (root.height - height) / 2))
         Rectangle {
@@ -31,7 +31,7 @@ Item {
             anchors.topMargin: 56
             anchors.horizontalCenter: parent.horizontalCenter
             width: card.width - 104
-            spacing: 26
+            spacing: 22
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "\u2660  \u2665  \u2666  \u2663"
@@ -40,10 +40,14 @@ Item {
             }
             KText {
                 width: parent.width
+                height: 60
                 model: root.title
                 color: Style.gold
                 font.pixelSize: Style.titleSize
                 font.bold: true
+                wrapMode: Text.NoWrap
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 26
                 horizontalAlignment: Text.AlignHCenter
             }
         }

@@ -29,8 +29,8 @@ FormCard {
     }
     KButton {
         anchors.horizontalCenter: parent.horizontalCenter
-        width: 260
-        height: 76
+        width: 240
+        height: 70
         primary: false
         captionSize: Style.smallSize
         model: root.controller ? root.controller.btn_back : null

@@ -50,15 +50,28 @@ Rectangle {
         horizontalAlignment: input.horizontalAlignment
         elide: Text.ElideRight
     }
-    // A lock mark on an address the user may not change.
-    Text {
+    // A padlock on an address the user may not change.
+    Item {
         anchors.right: parent.right
-        anchors.rightMargin: 22
+        anchors.rightMargin: 26
         anchors.verticalCenter: parent.verticalCenter
+        width: 26
+        height: 32
         visible: root.model ? !root.model.interactable : false
-        text: "\uD83D\uDD12"
-        font.pixelSize: 26
-        opacity: 0.6
+        opacity: 0.7
+        Rectangle {
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 0
+            width: 18; height: 20; radius: 9
+            color: "transparent"
+            border.color: Style.inkSoft
+            border.width: 3
+        }
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width; height: 18; radius: 4
+            color: Style.inkSoft
+        }
     }
     Connections {
         target: root.model

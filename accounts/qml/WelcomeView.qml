@@ -11,17 +11,17 @@ Item {
 
     Column {
         anchors.horizontalCenter: parent.horizontalCenter
-        y: 170
+        y: 196
         width: 620
         spacing: 0
 
         // The game's mark on a soft glow.
         Item {
             width: parent.width
-            height: 270
+            height: 232
             Rectangle {
                 anchors.centerIn: parent
-                width: 250; height: 250; radius: 125
+                width: 224; height: 224; radius: 112
                 gradient: Gradient {
                     GradientStop { position: 0; color: "#3321a07a" }
                     GradientStop { position: 1; color: "#0021a07a" }
@@ -31,12 +31,12 @@ Item {
             }
             Image {
                 anchors.centerIn: parent
-                width: 210; height: 210
+                width: 184; height: 184
                 source: root.controller ? root.controller.img_logo.source : ""
                 sourceSize: Qt.size(420, 420)
             }
         }
-        Item { width: 1; height: 18 }
+        Item { width: 1; height: 12 }
         KText {
             width: parent.width
             model: root.controller ? root.controller.txt_welcome : null
@@ -44,7 +44,7 @@ Item {
             font.bold: true
             horizontalAlignment: Text.AlignHCenter
         }
-        Item { width: 1; height: 34 }
+        Item { width: 1; height: 28 }
 
         // Language chips.
         KText {
@@ -90,22 +90,41 @@ Item {
                 }
             }
         }
-        Item { width: 1; height: 44 }
+        Item { width: 1; height: 36 }
 
         // The two ways in.
         KPanel {
             width: parent.width
-            height: newUser.implicitHeight + 64
+            height: newUser.implicitHeight + 56
             Column {
                 id: newUser
                 anchors.centerIn: parent
                 width: parent.width - 64
                 spacing: 22
-                KText {
+                Row {
                     width: parent.width
-                    model: root.controller ? root.controller.txt_i_am_new_user_desc : null
-                    color: Style.inkSoft
-                    font.pixelSize: Style.smallSize
+                    spacing: 18
+                    layoutDirection: root.rtl ? Qt.RightToLeft : Qt.LeftToRight
+                    Rectangle {
+                        width: 52; height: 52; radius: 26
+                        anchors.verticalCenter: parent.verticalCenter
+                        color: "#22e8b949"
+                        border.color: Style.goldDeep
+                        border.width: 2
+                        Text {
+                            anchors.centerIn: parent
+                            text: "\u2665"
+                            color: "#e0645c"
+                            font.pixelSize: 30
+                        }
+                    }
+                    KText {
+                        width: parent.width - 70
+                        anchors.verticalCenter: parent.verticalCenter
+                        model: root.controller ? root.controller.txt_i_am_new_user_desc : null
+                        color: Style.inkSoft
+                        font.pixelSize: 26
+                    }
                 }
                 KButton {
                     width: parent.width
@@ -114,20 +133,39 @@ Item {
                 }
             }
         }
-        Item { width: 1; height: 26 }
+        Item { width: 1; height: 22 }
         KPanel {
             width: parent.width
-            height: member.implicitHeight + 64
+            height: member.implicitHeight + 56
             Column {
                 id: member
                 anchors.centerIn: parent
                 width: parent.width - 64
                 spacing: 22
-                KText {
+                Row {
                     width: parent.width
-                    model: root.controller ? root.controller.txt_sign_in_desc : null
-                    color: Style.inkSoft
-                    font.pixelSize: Style.smallSize
+                    spacing: 18
+                    layoutDirection: root.rtl ? Qt.RightToLeft : Qt.LeftToRight
+                    Rectangle {
+                        width: 52; height: 52; radius: 26
+                        anchors.verticalCenter: parent.verticalCenter
+                        color: "#22e8b949"
+                        border.color: Style.goldDeep
+                        border.width: 2
+                        Text {
+                            anchors.centerIn: parent
+                            text: "\u2660"
+                            color: Style.ink
+                            font.pixelSize: 30
+                        }
+                    }
+                    KText {
+                        width: parent.width - 70
+                        anchors.verticalCenter: parent.verticalCenter
+                        model: root.controller ? root.controller.txt_sign_in_desc : null
+                        color: Style.inkSoft
+                        font.pixelSize: 26
+                    }
                 }
                 KButton {
                     width: parent.width
