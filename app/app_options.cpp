@@ -35,13 +35,18 @@ AppOptions AppOptions::parse(const QStringList& args) {
             }
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--sign-in") {
+            if (auto v = value("--sign-in")) o.sign_in = *v;
         } else if (a == "--demo-lobby") {
             o.demo_lobby = true;
+        } else if (a == "--demo-guest") {
+            o.demo_guest = true;
         } else {
             o.error = "unknown option " + a;
         }
         if (!o.error.isEmpty()) break;
     }
+    if (o.error.isEmpty() && !o.sign_in.isEmpty() && !o.headless) o.error = "--sign-in needs --headless";
     return o;
 }
 
@@ -56,7 +61,10 @@ QString AppOptions::usage() {
         "  --after SECONDS           when to take the screenshot (default 2)\n"
         "  --language en|persian|farsi  interface language for this run\n"
         "  --demo-lobby              show the games list and the quit question without a service\n"
-        "  --headless                run without a window, logging the session's state changes\n\n"
+        "  --demo-guest              show the welcome panel with the guest form open, without a service\n"
+        "  --headless                run without a window, logging the session's state changes\n"
+        "  --sign-in EMAIL           with --headless: sign in as EMAIL (password from KESTRELO_PASSWORD)\n"
+        "                            when the device has no account yet\n\n"
         "Settings (environment, or KEY=VALUE lines in kestrelo.conf in the data folder):\n"
         "  KESTRELO_SERVICE_URL      HTTPS base address of the service; unset: start the built-in service\n"
         "  KESTRELO_CA_FILE          certificate to trust for the service\n"

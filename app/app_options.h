@@ -15,7 +15,9 @@ struct AppOptions {
     double after = 2.0;         // seconds before the screenshot
     QString language;           // en | persian | farsi: this run's interface language
     bool demo_lobby = false;    // the games list with the quit question, no service
+    bool demo_guest = false;    // the welcome panel with the guest form open, no service
     bool headless = false;      // no window: the core and controllers on a timer
+    QString sign_in;            // headless: sign in with this e-mail (password from KESTRELO_PASSWORD)
     QString error;              // set when the command line is not understood
 
     static AppOptions parse(const QStringList& args);

@@ -1,5 +1,6 @@
 #include "client_app.h"
 
+#include "accounts/accounts.h"
 #include "engine/log.h"
 #include "service/service.h"
 #include "net/udp_socket.h"
@@ -33,6 +34,7 @@ ClientApp::ClientApp(Settings settings, QObject* parent)
     scene_ = std::make_unique<MainScene>(loop_, prefs_, *secrets_, http_, scenes_, settings_, [] {
         return std::make_unique<net::UdpSocket>([](std::string_view line) { engine::log_line(line); });
     });
+    install_accounts(*scene_);
 }
 
 ClientApp::~ClientApp() {

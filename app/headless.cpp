@@ -5,6 +5,7 @@
 #include <atomic>
 #include <csignal>
 
+#include "accounts/accounts.h"
 #include "core/panel.h"
 #include "engine/log.h"
 
@@ -25,7 +26,7 @@ const char* input_name(input_enum i) {
 }
 }  // namespace
 
-int run_headless(ClientApp& app) {
+int run_headless(ClientApp& app, const QString& sign_in_email) {
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
     mysocket& core = app.core();
@@ -55,6 +56,14 @@ int run_headless(ClientApp& app) {
             engine::log_line("screen: " + screen.toStdString());
         }
     });
+    if (!sign_in_email.isEmpty()) {
+        const QString password = qEnvironmentVariable("KESTRELO_PASSWORD");
+        if (password.isEmpty()) {
+            engine::log_line("headless: --sign-in needs the password in KESTRELO_PASSWORD");
+            return 2;
+        }
+        Accounts::of(app.scene())->sign_in_when_asked(sign_in_email, password);
+    }
     core.start();
     app.start_frames();
     return QCoreApplication::exec();

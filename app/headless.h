@@ -8,7 +8,8 @@ namespace kestrelo {
 
 // Runs the client with no window: same core and controllers, the frame loop on a timer. Logs every
 // change of the handshake state, of the connection and of the panels on screen as plain lines, and
-// stops cleanly on SIGINT or SIGTERM.
-int run_headless(ClientApp& app);
+// stops cleanly on SIGINT or SIGTERM. With `sign_in_email`, a device without an account signs in
+// with it (password from KESTRELO_PASSWORD) instead of waiting at the welcome panel.
+int run_headless(ClientApp& app, const QString& sign_in_email = {});
 
 }  // namespace kestrelo

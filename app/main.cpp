@@ -16,6 +16,7 @@
 #include "app_options.h"
 #include "client_app.h"
 #include "headless.h"
+#include "accounts/accounts.h"
 #include "core/main_scene.h"
 #include "core/messages.h"
 #include "core/sprites.h"
@@ -24,6 +25,7 @@
 
 Q_IMPORT_QML_PLUGIN(Kestrelo_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_TablePlugin)
+Q_IMPORT_QML_PLUGIN(Kestrelo_AccountsPlugin)
 
 using namespace kestrelo;
 
@@ -91,7 +93,7 @@ int main(int argc, char** argv) {
     ClientApp client(settings);
     mysocket& core = client.core();
     QObject::connect(&core, &mysocket::quitRequested, &app, &QGuiApplication::quit, Qt::QueuedConnection);
-    if (opt.headless) return run_headless(client);
+    if (opt.headless) return run_headless(client, opt.sign_in);
 
     load_fonts();
     QObject::connect(&core, &mysocket::openUrlRequested, [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); });
@@ -106,6 +108,10 @@ int main(int argc, char** argv) {
         core.init();
         core.btn_tables_back_on_click();
         core.btn_quit_onclick();
+    } else if (opt.demo_guest) {
+        core.set_App_Language(opt.language.isEmpty() ? App_Language::Farsi : language_option(opt.language));
+        core.init();
+        Accounts::of(client.scene())->demo_guest();
     } else {
         core.start();
     }
