@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 #include "core/main_scene.h"
@@ -46,15 +47,16 @@ struct Client {
     engine::SceneManager scenes;
     std::unique_ptr<kestrelo::MainScene> scene;
 
-    explicit Client(const service::Started& s)
+    using SocketFactory = std::function<std::unique_ptr<net::DatagramSocket>()>;
+    explicit Client(const service::Started& s, SocketFactory make_socket = {})
         : http({s.cert_path, s.pin}) {
+        if (!make_socket)
+            make_socket = [] { return std::make_unique<net::UdpSocket>([](std::string_view) {}, net::Endpoint{"127.0.0.1", 0}); };
         kestrelo::Settings settings;
         settings.data_dir = dir.path();
         settings.service_url = QString::fromStdString(s.base_url);
         settings.probe_url = QString::fromStdString(s.base_url);
-        scene = std::make_unique<kestrelo::MainScene>(loop, prefs, *secrets, http, scenes, settings, [] {
-            return std::make_unique<net::UdpSocket>([](std::string_view) {}, net::Endpoint{"127.0.0.1", 0});
-        });
+        scene = std::make_unique<kestrelo::MainScene>(loop, prefs, *secrets, http, scenes, settings, std::move(make_socket));
     }
     kestrelo::mysocket& core() { return scene->core(); }
 };

@@ -12,6 +12,36 @@
 using namespace e2e;
 using kestrelo::input_enum;
 
+// The relay takes a datagram in only once it has come through the receive thread; pumped straight
+// after the sends, it has every one of them, however late the thread runs, and so has the far end.
+TEST(LossyRelay, EachHopWaitsForWhatIsStillInFlight) {
+    net::UdpSocket far_end([](std::string_view) {}, {"127.0.0.1", 0});
+    LossyRelay relay({"127.0.0.1", far_end.local_port()}, LossyRelay::Faults{0, 0, 0}, 1);
+    CountingSocket near_end;
+    constexpr std::size_t kBurst = 64;  // well inside a socket buffer
+    for (std::size_t i = 0; i < kBurst; ++i)
+        ASSERT_FALSE(near_end.send_to({"127.0.0.1", relay.port()}, net::as_bytes("up " + std::to_string(i))));
+    relay.pump_up(near_end.sent_to(relay.port()));
+    EXPECT_EQ(relay.up, kBurst);
+    EXPECT_EQ(relay.up_out, kBurst);
+
+    net::Endpoint back_to;
+    for (std::size_t i = 0; i < kBurst; ++i) {
+        auto d = far_end.pop_wait(Arrivals::kTimeout);
+        ASSERT_TRUE(d) << i;
+        EXPECT_EQ(d->text, "up " + std::to_string(i)) << "one sender, one path: loopback keeps the order";
+        back_to = d->from;
+    }
+    for (std::size_t i = 0; i < kBurst; ++i) ASSERT_FALSE(far_end.send_to(back_to, net::as_bytes("down")));
+    relay.pump_down(kBurst, [] { return std::size_t{0}; }, [] {});
+    EXPECT_EQ(relay.down, kBurst);
+    Arrivals at_near_end;
+    EXPECT_TRUE(at_near_end.wait([&] { return near_end.received_from(relay.port()); }, relay.down_out,
+                                 [&](std::chrono::milliseconds w) { near_end.collect(w); }));
+    EXPECT_EQ(near_end.received_from(relay.port()), kBurst);
+    EXPECT_EQ(relay.written_off(), 0u);
+}
+
 // At 20 % loss with duplicates and reordering both ways, every request is acknowledged and
 // processed once, and every pushed message (split ones too) arrives once and in order.
 TEST(LossyRelay, RequestsOnceAndPushesInOrder) {
@@ -25,8 +55,8 @@ TEST(LossyRelay, RequestsOnceAndPushesInOrder) {
         c.limits.chunk_datagram_bytes = 600;
         c.udp_port = 0;
     });
-    relay = std::make_unique<LossyRelay>(net::Endpoint{"127.0.0.1", static_cast<std::uint16_t>(s.started.udp_port)},
-                                         LossyRelay::Faults{}, 20261223);
+    const auto service_port = static_cast<std::uint16_t>(s.started.udp_port);
+    relay = std::make_unique<LossyRelay>(net::Endpoint{"127.0.0.1", service_port}, LossyRelay::Faults{}, 20261223);
     s.svc->with_hub([&](service::Hub& hub) {
         hub.handle("count", [&](service::RequestContext& ctx) {
             ++processed[ctx.request.cc];
@@ -37,31 +67,22 @@ TEST(LossyRelay, RequestsOnceAndPushesInOrder) {
 
     std::vector<std::string> abandoned;
     std::set<std::int64_t> acked;
-    Client c(s.started);
+    CountingSocket* sock = nullptr;
+    Client c(s.started, [&] {
+        auto made = std::make_unique<CountingSocket>();
+        sock = made.get();
+        return made;
+    });
     engine::log_capture([&](const std::string& line) {
-        if (line.rfind("request abandoned", 0) == 0) {
-            std::string state = line + " E=" + std::to_string(c.core().order->counter_dic["0"]) + " L=" +
-                                std::to_string(c.core().order->reqLose_dic["0"]) + " buffered:";
-            for (auto& m : c.core().order->zarfZakhireh) state += " " + std::to_string(m.counter);
-            state += " chunks:";
-            for (auto& [k, v] : c.core().order->chunk_dic) state += " " + std::to_string(k) + "(" + std::to_string(v.pieces.size()) + "/" + std::to_string(v.count) + ")";
-            state += " gate=" + std::to_string(c.core().data_in_use) + " input=" + std::to_string(static_cast<int>(c.core().input)) +
-                     " svc_received=" + std::to_string(s.svc->stats().received) + " svc_processed=" + std::to_string(s.svc->stats().processed) +
-                     " rate=" + std::to_string(s.svc->stats().dropped_rate) + " size=" + std::to_string(s.svc->stats().dropped_size) +
-                     " stream=" + std::to_string(s.svc->stats().dropped_stream) + " env=" + std::to_string(s.svc->stats().dropped_envelope) +
-                     " req=" + std::to_string(s.svc->stats().dropped_request) + " replay=" + std::to_string(s.svc->stats().dropped_replay) +
-                     " resent=" + std::to_string(s.svc->stats().resent_replies) +
-                     " relay_up=" + std::to_string(relay->up) + " relay_down=" + std::to_string(relay->down) + " t=" + std::to_string(c.loop.clock().time());
-            state += " dels=" + std::to_string(c.core().transport->requestListDel.size()) + " acked_count=" + std::to_string(acked.size());
-            {
-                auto p = line.find(" cc ");
-                std::int64_t cc = std::stoll(line.substr(p + 4));
-                state += " was_acked=" + std::to_string(acked.count(cc));
-            }
-            state += " requests:";
-            for (auto& r : c.core().transport->requestList) state += " " + r.id + ":" + std::to_string(r.cc) + (r.chunk_info ? "/" + *r.chunk_info : "");
-            abandoned.push_back(state);
+        if (line.rfind("request abandoned", 0) != 0) return;
+        std::string note = line + " at " + std::to_string(c.loop.clock().time()) + " s, next expected " +
+                           std::to_string(c.core().order->counter_dic["0"]);
+        if (const auto p = line.find(" cc "); p != std::string::npos) {
+            const std::int64_t cc = std::stoll(line.substr(p + 4));
+            note += ", processed " + std::to_string(processed[cc]) + " times, reply " +
+                    (acked.count(cc) ? "delivered" : "not delivered");
         }
+        abandoned.push_back(note);
     });
     service::UserId user = s.svc->provision_user({.name = "Relay"});
     const std::string key2 = net::Aes256gcm::NewKey(210);
@@ -77,18 +98,30 @@ TEST(LossyRelay, RequestsOnceAndPushesInOrder) {
         pushes.push_back(n);
     });
     c.core().start();
+    ASSERT_NE(sock, nullptr);
     // The bootstrap reply names the service's own port; route the datagrams through the relay.
     ASSERT_TRUE(run_until(c, s, [&] { return c.core().input == input_enum::time; }));
     c.core().Set_Server_UDP_Address(relay->port(), "127.0.0.1");
-    auto pump = [&] { relay->pump(); };
+    // One frame: every hop takes in all that was sent to it before the clocks move on, so the run
+    // depends on the relay's seed, not on when the receive threads happen to be scheduled.
+    Arrivals at_service, at_client;
+    auto frame_step = [&] {
+        relay->pump_up(sock->sent_to(relay->port()));
+        at_service.wait([&] { return static_cast<std::size_t>(s.svc->stats().received); },
+                        sock->sent_to(service_port) + relay->up_out,
+                        [&](std::chrono::milliseconds w) { s.svc->poll_for(w); });
+        s.svc->poll();
+        relay->pump_down(static_cast<std::size_t>(s.svc->stats().sent), [&] { return sock->received_from(service_port); },
+                         [&] { sock->collect(std::chrono::milliseconds(0)); });
+        at_client.wait([&] { return sock->received_from(relay->port()); }, relay->down_out,
+                       [&](std::chrono::milliseconds w) { sock->collect(w); });
+        c.loop.tick(1.0 / 30);
+        s.clock->advance(33);
+    };
     auto frames_until = [&](auto done, int max) {
         for (int i = 0; i < max; ++i) {
             if (done()) return true;
-            pump();
-            s.svc->poll();
-            pump();
-            c.loop.tick(1.0 / 30);
-            s.clock->advance(33);
+            frame_step();
         }
         return done();
     };
@@ -106,11 +139,9 @@ TEST(LossyRelay, RequestsOnceAndPushesInOrder) {
         [&] {
             ++frame;  // three requests and two pushes a second, as a busy player would make
             if (frame % 10 == 0 && sent.size() < 1000) {
-                for (int k = 0; k < 1 && sent.size() < 1000; ++k) {
-                    const std::int64_t cc = c.core().get_cc();
-                    c.core().send_message(net::Request().num("cc", cc).str("part", "count").open(), cc);
-                    sent.push_back(cc);
-                }
+                const std::int64_t cc = c.core().get_cc();
+                c.core().send_message(net::Request().num("cc", cc).str("part", "count").open(), cc);
+                sent.push_back(cc);
             }
             if (frame % 15 == 0 && pushed < 200) {
                 net::OrderedJson m = {{"part", "seq"}, {"n", pushed}};
@@ -122,10 +153,9 @@ TEST(LossyRelay, RequestsOnceAndPushesInOrder) {
         30 * 600))
         << "sent " << sent.size() << " acked " << acked.size() << " pushes " << pushes.size() << " pushed " << pushed
         << " connected " << c.core().connected << " processed " << processed.size() << " stats lost "
-        << s.svc->stats().lost_answered << " resync " << s.svc->stats().lost_resync << " E " << c.core().order->counter_dic["0"] << " L "
-        << c.core().order->reqLose_dic["0"] << " buffered " << c.core().order->zarfZakhireh.size() << " requests "
-        << c.core().transport->requestList.size() << " gate " << c.core().data_in_use << " input "
-        << static_cast<int>(c.core().input) << " chunks " << c.core().order->chunk_dic.size() << " abandoned " << (abandoned.empty() ? "" : abandoned.front());
+        << s.svc->stats().lost_answered << " resync " << s.svc->stats().lost_resync << " requests "
+        << c.core().transport->requestList.size() << " lost on loopback itself "
+        << relay->written_off() + at_service.written_off() + at_client.written_off() << (abandoned.empty() ? "" : "; first " + abandoned.front());
     engine::log_capture({});
     std::string slog;
     for (auto& l : service_log) slog += l + "\n";
