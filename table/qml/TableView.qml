@@ -1,29 +1,340 @@
 import QtQuick
-import Kestrelo.Core
+import QtQuick3D
 
-// The table's cloth, before any card is on it.
+// The card table: a 3-D scene drawn from the controller's model (cloth, 52 two-sided cards, the
+// table camera and light), and the flat overlay of icons, hand counters, trump badge and crown.
 Item {
     id: root
     property var controller
-    anchors.fill: parent
-    Rectangle {
-        anchors.fill: parent
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: "#0c3a2c" }
-            GradientStop { position: 1.0; color: "#14664a" }
+    readonly property bool fine: controller ? controller.quality === 1 : false
+    // The 3-D view renders at the window's pixels, not the canvas's units.
+    readonly property real pixelScale: Window.window && width > 0 ? Window.window.width / width : 1
+    readonly property vector3d cardSize: controller ? controller.cardSize : Qt.vector3d(5.6, 7.84, 0.02)
+    // The shared palette and type of the program's views.
+    readonly property color gold: "#e8b949"
+    readonly property color ink: "#f6f1e4"
+    readonly property color inkSoft: "#b9c4c9"
+    readonly property string fontFamily: "Noto Sans"
+
+    onWidthChanged: if (controller) controller.set_viewport(width, height)
+    onHeightChanged: if (controller) controller.set_viewport(width, height)
+    onControllerChanged: if (controller) controller.set_viewport(width, height)
+
+    View3D {
+        id: view
+        objectName: "table_3d"
+        width: root.width * root.pixelScale
+        height: root.height * root.pixelScale
+        scale: 1 / root.pixelScale
+        transformOrigin: Item.TopLeft
+        camera: tableCamera
+        environment: SceneEnvironment {
+            clearColor: "#140d09"
+            backgroundMode: SceneEnvironment.Color
+            antialiasingMode: root.fine ? SceneEnvironment.MSAA : SceneEnvironment.NoAA
+            antialiasingQuality: SceneEnvironment.Medium
+        }
+
+        PerspectiveCamera {
+            id: tableCamera
+            objectName: "table_camera"
+            position: root.controller ? root.controller.cameraPosition : Qt.vector3d(0, 0, 0)
+            rotation: root.controller ? root.controller.cameraRotation : Qt.quaternion(1, 0, 0, 0)
+            fieldOfView: root.controller ? root.controller.fieldOfView : 60
+            clipNear: root.controller ? root.controller.clipNear : 1
+            clipFar: root.controller ? root.controller.clipFar : 1000
+        }
+
+        // Light from above the far end of the table, over the user's left shoulder.
+        DirectionalLight {
+            eulerRotation: Qt.vector3d(-62, -18, 0)
+            brightness: 0.85
+            ambientColor: Qt.rgba(0.42, 0.42, 0.4, 1)
+            castsShadow: root.fine
+            shadowFactor: 35
+            shadowMapQuality: Light.ShadowMapQualityMedium
+            shadowMapFar: 300
+        }
+
+        // The felt, the centre cloth on it, and the padded rail around the table.
+        Model {
+            objectName: "cloth"
+            source: "#Rectangle"
+            position: root.controller ? root.controller.clothPosition : Qt.vector3d(0, 0, 0)
+            eulerRotation.x: -90
+            scale: root.controller ? Qt.vector3d(root.controller.clothSize.x / 100, root.controller.clothSize.z / 100, 1)
+                                   : Qt.vector3d(1, 1, 1)
+            receivesShadows: root.fine
+            materials: PrincipledMaterial {
+                baseColorMap: Texture {
+                    source: root.controller ? root.controller.clothSource : ""
+                    tilingModeHorizontal: Texture.Repeat
+                    tilingModeVertical: Texture.Repeat
+                    scaleU: root.controller ? root.controller.clothSize.x / 7 : 1
+                    scaleV: root.controller ? root.controller.clothSize.z / 7 : 1
+                    generateMipmaps: true
+                    mipFilter: Texture.Linear
+                }
+                roughness: 1
+                specularAmount: 0
+            }
+        }
+        Model {
+            objectName: "zamin"
+            source: "#Rectangle"
+            position: root.controller ? root.controller.zaminPosition.plus(Qt.vector3d(0, 0.004, 0)) : Qt.vector3d(0, 0, 0)
+            eulerRotation.x: -90
+            scale: root.controller ? Qt.vector3d(root.controller.zaminSize / 100, root.controller.zaminSize / 100, 1)
+                                   : Qt.vector3d(1, 1, 1)
+            materials: PrincipledMaterial {
+                baseColorMap: Texture {
+                    source: root.controller ? root.controller.zaminSource : ""
+                    generateMipmaps: true
+                    mipFilter: Texture.Linear
+                }
+                alphaMode: PrincipledMaterial.Blend
+                roughness: 1
+                specularAmount: 0
+            }
+        }
+        Repeater3D {
+            model: root.controller ? root.controller.rails : []
+            delegate: Model {
+                required property var modelData
+                source: "#Cube"
+                position: modelData.position
+                scale: modelData.size.times(0.01)
+                castsShadows: root.fine
+                materials: PrincipledMaterial {
+                    baseColorMap: Texture {
+                        source: root.controller ? root.controller.woodSource : ""
+                        tilingModeHorizontal: Texture.Repeat
+                        scaleU: Math.max(modelData.size.x, modelData.size.z) / 40
+                    }
+                    roughness: 0.35
+                    specularAmount: 0.5
+                }
+            }
+        }
+
+        PrincipledMaterial {
+            id: backMaterial
+            baseColorMap: Texture {
+                source: root.controller ? root.controller.backSource : ""
+                generateMipmaps: true
+                mipFilter: Texture.Linear
+            }
+            alphaMode: PrincipledMaterial.Mask
+            alphaCutoff: 0.5
+            roughness: 0.55
+            specularAmount: 0.25
+        }
+
+        // The 52 cards: two rectangles back to back, the face on the side the card's front looks at.
+        Repeater3D {
+            id: cards
+            objectName: "cards"
+            model: root.controller ? root.controller.cards : []
+            delegate: Node {
+                id: cardNode
+                required property var modelData
+                objectName: "card_" + modelData.index
+                position: modelData.position
+                rotation: modelData.rotation
+                visible: modelData.shown
+                Model {
+                    objectName: "face"
+                    source: "#Rectangle"
+                    z: root.cardSize.z / 2
+                    scale: Qt.vector3d(root.cardSize.x / 100, root.cardSize.y / 100, 1)
+                    castsShadows: root.fine
+                    receivesShadows: root.fine
+                    materials: PrincipledMaterial {
+                        baseColorMap: Texture {
+                            source: cardNode.modelData.face
+                            generateMipmaps: true
+                            mipFilter: Texture.Linear
+                        }
+                        alphaMode: PrincipledMaterial.Mask
+                        alphaCutoff: 0.5
+                        roughness: 0.5
+                        specularAmount: 0.2
+                    }
+                }
+                Model {
+                    objectName: "back"
+                    source: "#Rectangle"
+                    z: -root.cardSize.z / 2
+                    eulerRotation.y: 180
+                    scale: Qt.vector3d(root.cardSize.x / 100, root.cardSize.y / 100, 1)
+                    castsShadows: root.fine
+                    receivesShadows: root.fine
+                    materials: backMaterial
+                }
+            }
         }
     }
+
+    // Darker edges draw the eye to the middle of the table.
+    Image {
+        anchors.fill: parent
+        source: "qrc:/images/tex/vignette.png"
+        smooth: true
+    }
+
+    // --- overlay --------------------------------------------------------------------------------------
+
+    Repeater {
+        model: root.controller ? root.controller.players : []
+        delegate: Item {
+            id: icon
+            required property var modelData
+            required property int index
+            objectName: "player_" + index
+            width: 112
+            height: 112
+            visible: modelData.active
+            // Anchored place: the anchor's point of the canvas (from its bottom-left corner), then the
+            // position from it with y up.
+            x: modelData.anchorX * root.width + modelData.x - width / 2
+            y: (1 - modelData.anchorY) * root.height - modelData.y - height / 2
+
+            Rectangle {
+                id: ring
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 4
+                width: 64
+                height: 64
+                radius: 32
+                color: icon.modelData.host ? "#6b4a12" : "#173646"
+                border.width: icon.modelData.turn ? 4 : 2
+                border.color: icon.modelData.turn ? "#00ffff" : root.gold
+                Text {
+                    anchors.centerIn: parent
+                    text: icon.modelData.name.length > 0 ? icon.modelData.name.charAt(0).toUpperCase() : ""
+                    textFormat: Text.PlainText
+                    color: root.ink
+                    font.family: root.fontFamily
+                    font.pixelSize: 30
+                    font.bold: true
+                }
+            }
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.top: ring.bottom
+                anchors.topMargin: -6
+                width: Math.max(nameText.implicitWidth, levelText.implicitWidth) + 16
+                height: 40
+                radius: 10
+                color: "#cc0b1a22"
+                border.color: icon.modelData.turn ? "#00ffff" : "#40ffffff"
+                Column {
+                    anchors.centerIn: parent
+                    Text {
+                        id: nameText
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: icon.modelData.name
+                        textFormat: Text.PlainText
+                        color: icon.modelData.turn ? "#00ffff" : Qt.rgba(1, 1, 1, 0.85)
+                        font.family: root.fontFamily
+                        font.pixelSize: 17
+                        font.bold: icon.modelData.turn
+                        elide: Text.ElideRight
+                    }
+                    Text {
+                        id: levelText
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: icon.modelData.level
+                        textFormat: Text.PlainText
+                        color: Qt.rgba(1, 1, 1, 0.55)
+                        font.family: root.fontFamily
+                        font.pixelSize: 12
+                    }
+                }
+            }
+            Image {
+                objectName: "crown"
+                visible: root.controller && root.controller.crown.active && root.controller.crown.x === icon.index
+                source: "qrc:/images/crown.png"
+                width: 46
+                height: 34
+                anchors.horizontalCenter: ring.horizontalCenter
+                anchors.bottom: ring.top
+                anchors.bottomMargin: -12
+            }
+        }
+    }
+
+    // Hands won in this game, by team: the local user's side first.
     Rectangle {
-        width: 520; height: 520; radius: 260
-        anchors.centerIn: parent
-        color: "#1d7a58"
-        border.color: "#2c8f6a"
-        border.width: 6
-        Text {
+        objectName: "hand_counters"
+        visible: root.controller ? root.controller.txt_dast_0.active : false
+        x: 20
+        y: 20
+        width: 150
+        height: 74
+        radius: 14
+        color: "#cc0b1a22"
+        border.color: "#50e8b949"
+        Row {
             anchors.centerIn: parent
-            text: "\u2660 \u2665 \u2666 \u2663"
-            color: "#2fae80"
-            font.pixelSize: 72
+            spacing: 14
+            Repeater {
+                model: root.controller ? [root.controller.txt_dast_0, root.controller.txt_dast_1] : []
+                delegate: Column {
+                    required property var modelData
+                    required property int index
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: modelData.text
+                        textFormat: Text.PlainText
+                        color: index === 0 ? root.gold : root.ink
+                        font.family: root.fontFamily
+                        font.pixelSize: root.controller.counterFontSize * 2
+                        font.bold: true
+                    }
+                    Rectangle {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: 44
+                        height: 4
+                        radius: 2
+                        color: index === 0 ? root.gold : root.inkSoft
+                    }
+                }
+            }
+        }
+    }
+
+    // The trump, in the top-right corner.
+    Image {
+        objectName: "trump_badge"
+        visible: root.controller ? root.controller.hokmSuit.active : false
+        source: root.controller ? root.controller.hokmSuit.source : ""
+        width: 84
+        height: 84
+        x: root.width + (root.controller ? root.controller.hokmSuit.x : -26) - width
+        y: -(root.controller ? root.controller.hokmSuit.y : -26)
+        smooth: true
+    }
+
+    // The stop sign: the card held would break the follow-suit rule.
+    Rectangle {
+        objectName: "stop_sign"
+        visible: root.controller ? root.controller.stop_GO.active : false
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: root.height * 0.42
+        width: 120
+        height: 120
+        radius: 60
+        color: "#e0c81e32"
+        border.color: "white"
+        border.width: 6
+        Rectangle {
+            anchors.centerIn: parent
+            width: 72
+            height: 16
+            radius: 4
+            color: "white"
         }
     }
 }

@@ -1,0 +1,121 @@
+#include "table_canvas.h"
+
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+
+#include "geometry.h"
+
+namespace kestrelo {
+
+void player_Icon::init(bool host, const QString& id, const std::pair<QString, QString>& level_name) {
+    host_ = host;
+    id_ = id;
+    level_ = level_name.first;
+    name_ = level_name.second;
+    emit changed();
+    set_active(true);
+}
+
+void player_Icon::set_turn(bool t) {
+    if (t == turn_) return;
+    turn_ = t;
+    emit changed();
+}
+
+table_Canvas::table_Canvas(QObject* parent) : Panel("table_view", QUrl("qrc:/Kestrelo/Table/TableView.qml"), parent) {
+    set_scene(SceneId::table);
+    camera_.set_field_of_view(geometry::camera_field_of_view);
+    camera_.set_clip_planes(geometry::camera_near, geometry::camera_far);
+    camera_.set_position(geometry::camera_position);
+    camera_.look_at(geometry::camera_target);
+    hokm_suit_.set_active(false);
+    crown_.set_active(false);
+    stop_go_.set_active(false);
+    txt_dast_0_.set_active(false);
+    txt_dast_1_.set_active(false);
+}
+
+QVector3D table_Canvas::card_size() const { return geometry::card_size; }
+
+void table_Canvas::set_viewport(double width, double height) {
+    if (width <= 0 || height <= 0) return;
+    if (camera_.width() == static_cast<float>(width) && camera_.height() == static_cast<float>(height)) return;
+    camera_.set_viewport(static_cast<float>(width), static_cast<float>(height));
+    emit cameraChanged();
+}
+
+namespace {
+QVector3D render_point(QVector3D world) { return engine::to_render({world, {}}).position; }
+}  // namespace
+
+QVector3D table_Canvas::cloth_position() const { return render_point(geometry::felt_centre); }
+QVector3D table_Canvas::cloth_size() const { return {geometry::felt_width, 0, geometry::felt_depth}; }
+QVector3D table_Canvas::zamin_position() const { return render_point(geometry::zamin_centre); }
+double table_Canvas::zamin_size() const { return geometry::zamin_diameter; }
+
+QVariantList table_Canvas::rails() const {
+    using namespace geometry;
+    const float w = felt_width / 2 + rail_width / 2, d = felt_depth / 2 + rail_width / 2, y = rail_height / 2;
+    const float across = felt_width + 2 * rail_width;
+    const struct {
+        QVector3D centre, size;
+    } pieces[] = {
+        {felt_centre + QVector3D(0, y, d), {across, rail_height, rail_width}},
+        {felt_centre + QVector3D(0, y, -d), {across, rail_height, rail_width}},
+        {felt_centre + QVector3D(w, y, 0), {rail_width, rail_height, felt_depth}},
+        {felt_centre + QVector3D(-w, y, 0), {rail_width, rail_height, felt_depth}},
+    };
+    QVariantList out;
+    for (const auto& p : pieces) out << QVariantMap{{"position", render_point(p.centre)}, {"size", p.size}};
+    return out;
+}
+
+void table_Canvas::set_theme(const QString& cloth, const QString& zamin, const QString& back, const QString& wood) {
+    cloth_ = cloth;
+    zamin_ = zamin;
+    back_ = back;
+    wood_ = wood;
+    emit themeChanged();
+}
+
+void table_Canvas::set_quality(Quality q) {
+    if (q == quality_) return;
+    quality_ = q;
+    emit qualityChanged();
+}
+
+void table_Canvas::set_counter_font_size(int s) {
+    if (s == counter_font_size_) return;
+    counter_font_size_ = s;
+    emit counterFontSizeChanged();
+}
+
+table_Canvas::Quality choose_quality(const QString& setting, bool software, int cores) {
+    if (setting == "plain") return table_Canvas::Quality::plain;
+    if (setting == "fine") return table_Canvas::Quality::fine;
+    // Multisampling and shadows cost a software renderer on a small machine a third of its frames.
+    return software && cores <= 4 ? table_Canvas::Quality::plain : table_Canvas::Quality::fine;
+}
+
+bool software_renderer() {
+    static const bool software = [] {
+        // Without a windowing platform nothing draws on a GPU.
+        if (!qGuiApp || QGuiApplication::platformName() == "offscreen" || QGuiApplication::platformName() == "minimal")
+            return true;
+        QOffscreenSurface surface;
+        surface.create();
+        QOpenGLContext context;
+        // No OpenGL at all: whatever draws the scene does so without a GPU.
+        if (!context.create() || !context.makeCurrent(&surface)) return true;
+        const auto* text = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+        const QString renderer = QString::fromLatin1(text ? text : "").toLower();
+        context.doneCurrent();
+        return renderer.contains("llvmpipe") || renderer.contains("softpipe") || renderer.contains("swiftshader") ||
+               renderer.contains("software");
+    }();
+    return software;
+}
+
+}  // namespace kestrelo

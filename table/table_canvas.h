@@ -1,0 +1,154 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointF>
+#include <QQuaternion>
+#include <QVariantList>
+#include <QVector3D>
+
+#include "core/panel.h"
+#include "core/ui/widgets.h"
+#include "engine/camera.h"
+
+namespace kestrelo {
+
+// A player's icon in the table's canvas: name, level text and user id, placed at an anchored
+// position (anchor as fractions of the canvas from its bottom-left corner, position in canvas units
+// from the anchor, y up).
+class player_Icon : public ui::Node {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(PlayerIcon)
+    QML_UNCREATABLE("owned by the table")
+    Q_PROPERTY(double anchorX READ anchor_x CONSTANT)
+    Q_PROPERTY(double anchorY READ anchor_y CONSTANT)
+    Q_PROPERTY(QString name READ name NOTIFY changed)
+    Q_PROPERTY(QString level READ level NOTIFY changed)
+    Q_PROPERTY(bool host READ is_host NOTIFY changed)
+    Q_PROPERTY(bool turn READ turn NOTIFY changed)
+public:
+    player_Icon(QPointF anchor, QObject* parent = nullptr) : ui::Node(parent), anchor_(anchor) {}
+
+    // level_name: the level text, then the name.
+    void init(bool host, const QString& id, const std::pair<QString, QString>& level_name);
+    bool is_host() const { return host_; }
+    QString id() const { return id_; }
+    QString name() const { return name_; }
+    QString level() const { return level_; }
+    bool turn() const { return turn_; }
+    void set_turn(bool t);
+    QPointF anchor() const { return anchor_; }
+    double anchor_x() const { return anchor_.x(); }
+    double anchor_y() const { return anchor_.y(); }
+
+signals:
+    void changed();
+
+private:
+    QPointF anchor_;
+    bool host_ = false;
+    bool turn_ = false;
+    QString id_, name_, level_;
+};
+
+// What the table view draws: the 52 cards, the camera, the cloth, and the overlay (icons, hand
+// counters, trump badge, crown, stop sign). The view reports its size; everything else flows from
+// the controller.
+class table_Canvas : public Panel {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(TableCanvas)
+    QML_UNCREATABLE("owned by the table")
+    Q_PROPERTY(QList<QObject*> cards READ cards CONSTANT)
+    Q_PROPERTY(QList<QObject*> players READ players CONSTANT)
+    Q_PROPERTY(QVector3D cardSize READ card_size CONSTANT)
+    Q_PROPERTY(QVector3D cameraPosition READ camera_position NOTIFY cameraChanged)
+    Q_PROPERTY(QQuaternion cameraRotation READ camera_rotation NOTIFY cameraChanged)
+    Q_PROPERTY(double fieldOfView READ field_of_view NOTIFY cameraChanged)
+    Q_PROPERTY(double clipNear READ clip_near NOTIFY cameraChanged)
+    Q_PROPERTY(double clipFar READ clip_far NOTIFY cameraChanged)
+    Q_PROPERTY(QVector3D clothPosition READ cloth_position CONSTANT)
+    Q_PROPERTY(QVector3D clothSize READ cloth_size CONSTANT)
+    Q_PROPERTY(QVector3D zaminPosition READ zamin_position CONSTANT)
+    Q_PROPERTY(double zaminSize READ zamin_size CONSTANT)
+    Q_PROPERTY(QVariantList rails READ rails CONSTANT)
+    Q_PROPERTY(QString clothSource READ cloth_source NOTIFY themeChanged)
+    Q_PROPERTY(QString zaminSource READ zamin_source NOTIFY themeChanged)
+    Q_PROPERTY(QString woodSource READ wood_source NOTIFY themeChanged)
+    Q_PROPERTY(QString backSource READ back_source NOTIFY themeChanged)
+    Q_PROPERTY(int quality READ quality NOTIFY qualityChanged)
+    Q_PROPERTY(kestrelo::ui::Text* txt_dast_0 READ txt_dast_0 CONSTANT)
+    Q_PROPERTY(kestrelo::ui::Text* txt_dast_1 READ txt_dast_1 CONSTANT)
+    Q_PROPERTY(int counterFontSize READ counter_font_size NOTIFY counterFontSizeChanged)
+    Q_PROPERTY(kestrelo::ui::Image* hokmSuit READ hokm_suit CONSTANT)
+    Q_PROPERTY(kestrelo::ui::Image* crown READ crown CONSTANT)
+    Q_PROPERTY(kestrelo::ui::Node* stop_GO READ stop_go CONSTANT)
+public:
+    enum class Quality : int { plain = 0, fine = 1 };
+
+    explicit table_Canvas(QObject* parent = nullptr);
+
+    QList<QObject*> cards() const { return cards_; }
+    void set_cards(QList<QObject*> c) { cards_ = std::move(c); }
+    QList<QObject*> players() const { return players_; }
+    void set_players(QList<QObject*> p) { players_ = std::move(p); }
+    QVector3D card_size() const;
+
+    engine::Camera& camera() { return camera_; }
+    void camera_changed() { emit cameraChanged(); }
+    QVector3D camera_position() const { return camera_.render_view().position; }
+    QQuaternion camera_rotation() const { return camera_.render_view().rotation; }
+    double field_of_view() const { return camera_.field_of_view(); }
+    double clip_near() const { return camera_.near_plane(); }
+    double clip_far() const { return camera_.far_plane(); }
+    // The view's size in canvas units, as pointer events report positions.
+    Q_INVOKABLE void set_viewport(double width, double height);
+
+    // The table in the render frame: the felt (its size is x by z), the centre cloth and the
+    // rail's four pieces (each a map of position and size).
+    QVector3D cloth_position() const;
+    QVector3D cloth_size() const;
+    QVector3D zamin_position() const;
+    double zamin_size() const;
+    QVariantList rails() const;
+    QString cloth_source() const { return cloth_; }
+    QString zamin_source() const { return zamin_; }
+    QString wood_source() const { return wood_; }
+    QString back_source() const { return back_; }
+    void set_theme(const QString& cloth, const QString& zamin, const QString& back, const QString& wood);
+
+    int quality() const { return static_cast<int>(quality_); }
+    void set_quality(Quality q);
+
+    ui::Text* txt_dast_0() { return &txt_dast_0_; }
+    ui::Text* txt_dast_1() { return &txt_dast_1_; }
+    int counter_font_size() const { return counter_font_size_; }
+    void set_counter_font_size(int s);
+    ui::Image* hokm_suit() { return &hokm_suit_; }
+    ui::Image* crown() { return &crown_; }
+    ui::Node* stop_go() { return &stop_go_; }
+
+signals:
+    void cameraChanged();
+    void themeChanged();
+    void qualityChanged();
+    void counterFontSizeChanged();
+
+private:
+    QList<QObject*> cards_, players_;
+    engine::Camera camera_;
+    QString cloth_, zamin_, back_, wood_;
+    Quality quality_ = Quality::plain;
+    ui::Text txt_dast_0_, txt_dast_1_;
+    int counter_font_size_ = 16;
+    ui::Image hokm_suit_, crown_;
+    ui::Node stop_go_;
+};
+
+// The render quality a machine can afford: plain (no antialiasing, no shadows) when the renderer is
+// software and the machine has few cores, else fine. `setting` is the stored choice: "plain",
+// "fine", or anything else for the automatic one.
+table_Canvas::Quality choose_quality(const QString& setting, bool software_renderer, int cores);
+// Whether the OpenGL renderer this process gets is a software one (llvmpipe, softpipe, SwiftShader).
+bool software_renderer();
+
+}  // namespace kestrelo
