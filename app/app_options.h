@@ -16,6 +16,7 @@ struct AppOptions {
     QString language;           // en | persian | farsi: this run's interface language
     bool demo_lobby = false;    // the games list with the quit question, no service
     bool demo_guest = false;    // the welcome panel with the guest form open, no service
+    bool demo_table = false;    // a table in the middle of a hand, from a snapshot, no service
     bool headless = false;      // no window: the core and controllers on a timer
     QString sign_in;            // headless: sign in with this e-mail (password from KESTRELO_PASSWORD)
     QString error;              // set when the command line is not understood

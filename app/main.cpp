@@ -21,6 +21,7 @@
 #include "core/messages.h"
 #include "core/sprites.h"
 #include "engine/log.h"
+#include "table/demo_table.h"
 #include "version.h"
 
 Q_IMPORT_QML_PLUGIN(Kestrelo_CorePlugin)
@@ -89,6 +90,8 @@ int main(int argc, char** argv) {
     QGuiApplication::setApplicationVersion(KESTRELO_VERSION_STRING);
 
     Settings settings = Settings::load();
+    // The demonstration table needs no service: give the core an address it never calls.
+    if (opt.demo_table && settings.service_url.isEmpty()) settings.service_url = "https://127.0.0.1:1/";
     engine::log_to_file((settings.data_dir + "/kestrelo.log").toStdString());
     ClientApp client(settings);
     mysocket& core = client.core();
@@ -108,6 +111,9 @@ int main(int argc, char** argv) {
         core.init();
         core.btn_tables_back_on_click();
         core.btn_quit_onclick();
+    } else if (opt.demo_table) {
+        core.init();
+        demo_table::start(core);
     } else if (opt.demo_guest) {
         core.set_App_Language(opt.language.isEmpty() ? App_Language::Farsi : language_option(opt.language));
         core.init();
