@@ -20,13 +20,10 @@ Accounts* install_accounts(MainScene& scene) {
     auto* a = new Accounts(&scene);
     mysocket& m = scene.core();
 
-    // Drawn above the lobby and under the core's dialogs (network check, message box, spinner),
-    // which were registered first.
-    const int under_dialogs = m.net_check->z() - 1;
+    // Drawn above the lobby; the core's dialogs (network check, message box, spinner) stay on top.
     for (Panel* p : std::initializer_list<Panel*>{&a->pnl_new_user, &a->pnl_i_am_a_new_user, &a->pnl_signin,
                                                   &a->pnl_forgot_pass, &a->pnl_signup, &a->pnl_signup_alarm}) {
         m.panels().add(p);
-        p->set_z(under_dialogs);
     }
     a->pnl_signup.front_rank = 7;
     a->pnl_signup.close_for_all = [p = &a->pnl_signup] { p->hide(); };

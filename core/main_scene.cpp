@@ -26,6 +26,9 @@ MainScene::MainScene(engine::Loop& loop, engine::Preferences& prefs, engine::Sec
     m.hooks.new_version_init = [this](int v) { new_version_.init(v); };
     registry_.add(&about_);
     about_.front_rank = 12;
+    net_check_.dialog = true;
+    message_.dialog = true;
+    spinner_full_screen_.dialog = true;
     registry_.add(&net_check_);
     net_check_.front_rank = 9;
     registry_.add(&message_);

@@ -161,3 +161,14 @@ TEST(GamesList, RebuiltFromTheTemplateOfTheNewDirection) {
     EXPECT_EQ(c.game_current, game_Current::hokm);
     EXPECT_FALSE(c.pnl_games->shown());
 }
+
+TEST(Panels, DialogsDrawAbovePanelsRegisteredLater) {
+    CoreFixture f;
+    Panel later("later", QUrl());
+    f.core().panels().add(&later);
+    for (Panel* dialog : std::initializer_list<Panel*>{f.core().message, f.core().spinner_full_screen, f.core().net_check})
+        EXPECT_GT(dialog->z(), later.z()) << dialog->name().toStdString();
+    f.core().panels().restore_drawing_order();
+    EXPECT_GT(f.core().message->z(), later.z());
+    f.core().panels().remove(&later);
+}

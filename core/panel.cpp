@@ -23,7 +23,7 @@ void Panel::set_z(int z) {
 
 void PanelRegistry::add(Panel* p) {
     beginInsertRows({}, static_cast<int>(panels_.size()), static_cast<int>(panels_.size()));
-    p->set_z(++next_z_);
+    p->set_z(next_z(p));
     QQmlEngine::setObjectOwnership(p, QQmlEngine::CppOwnership);
     panels_.push_back(p);
     endInsertRows();
@@ -59,7 +59,7 @@ void PanelRegistry::restore_drawing_order() {
     for (auto* p : panels_)
         if (p->front_rank >= 0) ranked.push_back(p);
     std::stable_sort(ranked.begin(), ranked.end(), [](Panel* a, Panel* b) { return a->front_rank < b->front_rank; });
-    for (auto* p : ranked) p->set_z(++next_z_);
+    for (auto* p : ranked) p->set_z(next_z(p));
     for (auto* p : panels_)
         if (p->restore_position) p->set_position(p->home_position);
 }

@@ -40,6 +40,7 @@ public:
 
     // Registration properties.
     bool travels_with_table = false;       // moved into an open table scene and back
+    bool dialog = false;                   // drawn above every ordinary panel (message box, busy mark, network check)
     std::function<void()> close_for_all;   // how "hide every panel" closes it; unset: not touched
     int front_rank = -1;                   // place in the restored drawing order; -1: not reordered
     QPointF home_position;                 // where it goes when it comes back to the main scene
@@ -80,6 +81,9 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
 private:
+    int next_z(Panel* p) { return ++next_z_ + (p->dialog ? dialog_layer : 0); }
+    static constexpr int dialog_layer = 1'000'000;
+
     std::vector<Panel*> panels_;
     int next_z_ = 0;
 };
