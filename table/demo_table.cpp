@@ -43,7 +43,8 @@ std::string snapshot(std::int64_t now) {
     for (int code : d.hands[1]) {
         if (std::any_of(d.played.begin(), d.played.end(), [&](auto& p) { return p.second == code; })) continue;
         std::string& s = suits[static_cast<std::size_t>(hokm::suit_of(code))];
-        s += (s.empty() ? "" : ",") + std::to_string(hokm::ordering_rank(hokm::rank_of(code), trump));
+        if (!s.empty()) s += ',';
+        s += std::to_string(hokm::ordering_rank(hokm::rank_of(code), trump));
     }
     net::OrderedJson j = net::OrderedJson::object();
     j["host_id"] = ids[0];

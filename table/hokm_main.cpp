@@ -197,8 +197,8 @@ void hokm__main::profile(const std::string& data) {
     if (hooks.profile) hooks.profile(data);
 }
 
-void hokm__main::theme_changed(const std::string& sender, const std::string& data) {
-    if (hooks.theme) hooks.theme(sender, data);
+void hokm__main::theme_data_receive(const std::string& sender, const std::string& t) {
+    if (hooks.theme) hooks.theme(sender, t);
 }
 
 void hokm__main::receive_data(const net::receive_Base& json, const QString& rules_text, bool real) {
@@ -295,7 +295,7 @@ void hokm__main::crown_show(int seat) {
         canvas_.crown()->set_active(false);
         return;
     }
-    canvas_.crown()->set_position(QPointF(slot, 0));
+    canvas_.set_crown_slot(slot);
     canvas_.crown()->set_active(true);
 }
 

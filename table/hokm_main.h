@@ -118,7 +118,9 @@ public:
     void receive_data(const net::receive_Base& json, const QString& rules, bool real) override;
     void profile(const std::string& data) override;
     int hakem() const override { return hakem_; }
-    void theme_changed(const std::string& sender, const std::string& data) override;
+    void theme_changed(const std::string& sender, const std::string& data) override { theme_data_receive(sender, data); }
+    // The "71" theme message for this table, for the themes.
+    void theme_data_receive(const std::string& sender, const std::string& t);
 
     // --- registries for the features built on the table ---------------------------------------------
     using PartHandler = std::function<void(const net::receive_Base&)>;
@@ -253,8 +255,6 @@ public:
     QVector3D get_Pakhsh_Left_Rotation() const;
     QVector3D getAceForce();
     QVector3D get_Partab_Pakhsh_Force();
-    // Whether the dealer is on his first pass over the group being dealt.
-    bool pakhsh_first_pass = true;
     void user_Increase_Ace() { call(steps.user_Increase_Ace); }
     void dast_dadan_2Of10() { call(steps.dast_dadan_2Of10); }
     void pakhsh_Right_Residam() { call(steps.pakhsh_Right_Residam); }

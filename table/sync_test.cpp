@@ -124,6 +124,33 @@ TEST(Snapshot, SpectatorSeesTheHostAtTheBottomAndNoHand) {
     EXPECT_TRUE(f.table.player[1]->turn());
 }
 
+TEST(Snapshot, OwnCardInTheTrickIsReplayedFromTheHandUnderNaras) {
+    TableFixture f;
+    const std::string data = with(demo_table::snapshot(f.core().time_get()), [](net::Json& j) {
+        // Naras: ordering rank = 16 - natural. The local user has played the 5 of clubs (ordering 11).
+        j["g_status"] = "7,2,u_nima,4,0,0,1,1,2";
+        j["c_zamin"] = "34,39,41";
+        j["status"] = 8;
+        j["user_turn"] = "u_reza";
+        j["c_0"] = "2,3,7,12";
+        j["c_1"] = "4,6,10,13";
+        j["c_2"] = "3";
+        j["c_3"] = "5,8";
+    });
+    f.table.recive_data(snapshot_message(data));
+    f.run(2.5);
+    const int own = f.table.card_last_use_me_khkh[0];
+    ASSERT_GE(own, 0);
+    EXPECT_EQ(f.card(own).natural_code(), 35);
+    EXPECT_EQ(f.card(own).layer(), engine::Layer::cards);
+    EXPECT_EQ(f.card(own).face(), face_of(35));
+    EXPECT_EQ(f.table.hand().size(), 11);
+    EXPECT_FALSE(f.table.hand().contains(35));
+    for (int o : {16, 17}) EXPECT_TRUE(f.card(o).shown());
+    EXPECT_FALSE(f.card(18).shown());
+    EXPECT_EQ(f.table.userTurn, 1);
+}
+
 TEST(Snapshot, TeamCountersFollowThePivotsServerPosition) {
     // Items 5 to 8 are tricks and hands of server team A, then team B.
     for (int position = 0; position < 4; ++position) {

@@ -92,6 +92,12 @@ void table_Canvas::set_counter_font_size(int s) {
     emit counterFontSizeChanged();
 }
 
+void table_Canvas::set_crown_slot(int slot) {
+    if (slot == crown_slot_) return;
+    crown_slot_ = slot;
+    emit crownSlotChanged();
+}
+
 table_Canvas::Quality choose_quality(const QString& setting, bool software, int cores) {
     if (setting == "plain") return table_Canvas::Quality::plain;
     if (setting == "fine") return table_Canvas::Quality::fine;

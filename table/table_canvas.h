@@ -81,6 +81,7 @@ class table_Canvas : public Panel {
     Q_PROPERTY(int counterFontSize READ counter_font_size NOTIFY counterFontSizeChanged)
     Q_PROPERTY(kestrelo::ui::Image* hokmSuit READ hokm_suit CONSTANT)
     Q_PROPERTY(kestrelo::ui::Image* crown READ crown CONSTANT)
+    Q_PROPERTY(int crownSlot READ crown_slot NOTIFY crownSlotChanged)
     Q_PROPERTY(kestrelo::ui::Node* stop_GO READ stop_go CONSTANT)
 public:
     enum class Quality : int { plain = 0, fine = 1 };
@@ -125,6 +126,9 @@ public:
     void set_counter_font_size(int s);
     ui::Image* hokm_suit() { return &hokm_suit_; }
     ui::Image* crown() { return &crown_; }
+    // The icon slot the crown sits on (the hakem's).
+    int crown_slot() const { return crown_slot_; }
+    void set_crown_slot(int slot);
     ui::Node* stop_go() { return &stop_go_; }
 
 signals:
@@ -132,6 +136,7 @@ signals:
     void themeChanged();
     void qualityChanged();
     void counterFontSizeChanged();
+    void crownSlotChanged();
 
 private:
     QList<QObject*> cards_, players_;
@@ -141,6 +146,7 @@ private:
     ui::Text txt_dast_0_, txt_dast_1_;
     int counter_font_size_ = 16;
     ui::Image hokm_suit_, crown_;
+    int crown_slot_ = -1;
     ui::Node stop_go_;
 };
 

@@ -102,8 +102,12 @@ bool hokm__main::card_validate(int suit) {
 void hokm__main::take_from_hand(int card_index) {
     drag& played = *card[static_cast<std::size_t>(card_index)];
     auto& list = dast_Man[static_cast<std::size_t>(std::clamp(played.suit, 0, 3))];
-    const auto it = std::find_if(list.begin(), list.end(),
-                                 [&](int o) { return card[static_cast<std::size_t>(o)]->rank == played.rank; });
+    // The card itself; else the first of its rank. A thrown card's face was set again, which puts its
+    // rank back on the natural scale under the no-trump modes, so ranks alone may not match.
+    auto it = std::find(list.begin(), list.end(), card_index);
+    if (it == list.end())
+        it = std::find_if(list.begin(), list.end(),
+                          [&](int o) { return card[static_cast<std::size_t>(o)]->rank == played.rank; });
     if (it != list.end()) list.erase(it);
     played.state = card_Status::lock_;
     for (int i = 0; i < 13; ++i) {

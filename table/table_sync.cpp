@@ -29,7 +29,7 @@ void hokm__main::sync_tbl(const std::string& part, const std::string& raw_data) 
     if (qplay) {
         m.game_play_in_use = true;
         sync.mute_s = 1;
-        sync.host_id = "0";
+        sync.host_id.assign(1, '0');
     }
     // 2.
     m.host = q(sync.host_id);

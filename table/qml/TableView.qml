@@ -190,24 +190,23 @@ Item {
             id: icon
             required property var modelData
             required property int index
+            // The icons at the bottom edge carry their name above, the others below.
+            readonly property bool plateAbove: modelData.anchorY === 0
             objectName: "player_" + index
-            width: 112
-            height: 112
+            width: 72
+            height: 72
             visible: modelData.active
             // Anchored place: the anchor's point of the canvas (from its bottom-left corner), then the
-            // position from it with y up.
+            // position from it with y up; the icon's centre sits there.
             x: modelData.anchorX * root.width + modelData.x - width / 2
             y: (1 - modelData.anchorY) * root.height - modelData.y - height / 2
 
             Rectangle {
                 id: ring
-                anchors.horizontalCenter: parent.horizontalCenter
-                y: 4
-                width: 64
-                height: 64
-                radius: 32
+                anchors.fill: parent
+                radius: width / 2
                 color: icon.modelData.host ? "#6b4a12" : "#173646"
-                border.width: icon.modelData.turn ? 4 : 2
+                border.width: icon.modelData.turn ? 5 : 3
                 border.color: icon.modelData.turn ? "#00ffff" : root.gold
                 Text {
                     anchors.centerIn: parent
@@ -215,18 +214,17 @@ Item {
                     textFormat: Text.PlainText
                     color: root.ink
                     font.family: root.fontFamily
-                    font.pixelSize: 30
+                    font.pixelSize: 34
                     font.bold: true
                 }
             }
             Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
-                anchors.top: ring.bottom
-                anchors.topMargin: -6
-                width: Math.max(nameText.implicitWidth, levelText.implicitWidth) + 16
-                height: 40
-                radius: 10
-                color: "#cc0b1a22"
+                y: icon.plateAbove ? -height + 4 : parent.height - 6
+                width: Math.max(nameText.implicitWidth, levelText.implicitWidth) + 20
+                height: 50
+                radius: 12
+                color: "#d90b1a22"
                 border.color: icon.modelData.turn ? "#00ffff" : "#40ffffff"
                 Column {
                     anchors.centerIn: parent
@@ -235,32 +233,31 @@ Item {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: icon.modelData.name
                         textFormat: Text.PlainText
-                        color: icon.modelData.turn ? "#00ffff" : Qt.rgba(1, 1, 1, 0.85)
+                        color: icon.modelData.turn ? "#00ffff" : Qt.rgba(1, 1, 1, 0.9)
                         font.family: root.fontFamily
-                        font.pixelSize: 17
+                        font.pixelSize: 22
                         font.bold: icon.modelData.turn
-                        elide: Text.ElideRight
                     }
                     Text {
                         id: levelText
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: icon.modelData.level
                         textFormat: Text.PlainText
-                        color: Qt.rgba(1, 1, 1, 0.55)
+                        color: Qt.rgba(1, 1, 1, 0.6)
                         font.family: root.fontFamily
-                        font.pixelSize: 12
+                        font.pixelSize: 15
                     }
                 }
             }
             Image {
                 objectName: "crown"
-                visible: root.controller && root.controller.crown.active && root.controller.crown.x === icon.index
+                visible: root.controller && root.controller.crown.active && root.controller.crownSlot === icon.index
                 source: "qrc:/images/crown.png"
-                width: 46
-                height: 34
-                anchors.horizontalCenter: ring.horizontalCenter
-                anchors.bottom: ring.top
-                anchors.bottomMargin: -12
+                width: 48
+                height: 36
+                rotation: 24
+                x: ring.width - 26
+                y: -12
             }
         }
     }
