@@ -4,6 +4,8 @@
 
 #include "geometry.h"
 #include "hokm/cards.h"
+#include "core/message_box.h"
+#include "core/messages.h"
 #include "table_fixture.h"
 
 namespace kestrelo {
@@ -175,6 +177,46 @@ TEST(Table, LeaveAndReadyRequests) {
     f.table.send_ready(1);
     EXPECT_EQ(f.last_request().rfind(R"({"cc":)" + std::to_string(f.table.cc) + R"(,"table_id":"t9","part":"ready","val":1,"t":)", 0),
               0u);
+}
+
+TEST(Table, LeavingRefusesASeatedPlayerAndAsksEveryoneElse) {
+    TableFixture f;
+    mysocket& core = f.core();
+    core.set_App_Language(App_Language::English);
+    core.table_id = "t9";
+    core.players_Id = {"u_me", "b", "c", "d"};
+    f.table.btn_leave_table_click();
+    EXPECT_EQ(core.message->text()->text(), messages::left_table[App_Language::English]);
+    const std::size_t sent = core.transport->requestList.size();
+
+    core.players_Id = {"a", "b", "c", "d"};
+    f.table.btn_leave_table_click();
+    EXPECT_EQ(core.message->text()->text(), messages::left_question[App_Language::English]);
+    EXPECT_EQ(core.transport->requestList.size(), sent);
+    core.message->btn_ok_onclick();  // yes
+    EXPECT_NE(f.last_request().find(R"("part":"left_t")"), std::string::npos);
+}
+
+TEST(Table, HostEntersHisNewTable) {
+    TableFixture f;
+    mysocket& core = f.core();
+    hokm::hokm_Rules_Info applied;
+    f.table.hooks.rules_apply = [&](const hokm::hokm_Rules_Info& r) { applied = r; };
+    net::receive_Base m;
+    m.part = "table_get";
+    m.data = R"({"table_id":"t42","key":"a2VzdHJlbG8tZGVtby10YWJsZS1rZXktMzItYnl0ZXM="})";
+    f.table.receive_data(m, R"({"title":"Friday","dast_count":5,"timeg":20})", true);
+    EXPECT_EQ(core.table_id, "t42");
+    EXPECT_EQ(core.key_table.size(), 32);
+    EXPECT_EQ(core.host, core.my_id);
+    EXPECT_EQ(core.me_state, user_Me_state::host);
+    EXPECT_FALSE(core.is_playing);
+    EXPECT_EQ(core.next_animation, animation_list::play);
+    EXPECT_TRUE(f.table.player[0]->active());
+    EXPECT_EQ(f.table.player[0]->id(), core.my_id);
+    for (int i = 1; i <= 4; ++i) EXPECT_FALSE(f.table.player[static_cast<std::size_t>(i)]->active());
+    EXPECT_EQ(applied.title, "Friday");
+    EXPECT_EQ(applied.dast_count, 5);
 }
 
 TEST(Table, RouterCallsRegisteredHandlersAndDropsDealsOutsideAGame) {
