@@ -495,8 +495,12 @@ QImage zamin() {
         const double a = qDegreesToRadians(i * 7.5);
         g.drawPath(star8(c + QPointF(std::cos(a), std::sin(a)) * (S * 0.395), 9, 4.5));
     }
-    g.setBrush(QColor(0xd4, 0xa2, 0x3c, 16));
-    g.drawPath(star8(c, S * 0.16, S * 0.1));
+    // A thin gold star in the middle, where the tricks fall.
+    g.setBrush(Qt::NoBrush);
+    g.setPen(QPen(QColor(0xd4, 0xa2, 0x3c, 70), 4));
+    g.drawPath(star8(c, S * 0.14, S * 0.09));
+    g.setPen(QPen(QColor(0xd4, 0xa2, 0x3c, 40), 2));
+    g.drawEllipse(c, S * 0.05, S * 0.05);
     return img;
 }
 
