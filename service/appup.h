@@ -8,17 +8,24 @@
 #include "net/http_res.h"
 #include "service/clock.h"
 #include "service/config.h"
+#include "service/form_fields.h"
 #include "service/log.h"
 #include "service/storage.h"
 
 namespace service {
 
-using FormFields = std::vector<std::pair<std::string, std::string>>;
-
 struct HttpReply {
     int status = 200;
     net::http_res body;
 };
+
+// A reply with only a result code; 400 and 500 carry what went wrong in `data`.
+HttpReply result_reply(int res, int status = 200, std::string data = {});
+HttpReply bad_request(const std::string& what);
+
+// Result 0 of a bootstrap, guest creation or sign-in: the user's id and administrator flag, where
+// the game server listens, and the start-up values of the game.
+HttpReply handover_reply(const User& user, const GameSettings& game, const std::string& udp_host, int udp_port);
 
 // What the bootstrap needs from the rest of the service.
 struct AppupContext {
