@@ -46,6 +46,27 @@ CREATE TABLE sessions (
 );
 CREATE INDEX sessions_by_last_seen ON sessions(last_seen_ms);
 )sql",
+        // 1 -> 2: guests registering an e-mail address, password resets, devices found by their
+        // identifier at sign-in.
+        R"sql(
+CREATE TABLE signups (
+  user_id       INTEGER PRIMARY KEY REFERENCES users(id) ON DELETE CASCADE,
+  email         TEXT    NOT NULL UNIQUE,
+  password_hash TEXT    NOT NULL,
+  token_hash    BLOB    NOT NULL UNIQUE,
+  created_ms    INTEGER NOT NULL,
+  expires_ms    INTEGER NOT NULL
+);
+CREATE INDEX signups_by_expiry ON signups(expires_ms);
+CREATE TABLE password_resets (
+  token_hash BLOB    PRIMARY KEY,
+  user_id    INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  created_ms INTEGER NOT NULL,
+  expires_ms INTEGER NOT NULL
+);
+CREATE INDEX password_resets_by_user ON password_resets(user_id);
+CREATE INDEX devices_by_user_device ON devices(user_id, device);
+)sql",
     };
     return kMigrations;
 }

@@ -7,32 +7,15 @@
 
 #include "service/file_util.h"
 #include "service/schema.h"
+#include "service/storage_rows.h"
 
 namespace service {
+
+using rows::kUserColumns;
+using rows::read_user;
+using rows::to_hash;
+
 namespace {
-
-SecretHash to_hash(const net::Bytes& b) {
-    SecretHash h{};
-    if (b.size() == h.size()) std::copy(b.begin(), b.end(), h.begin());
-    return h;
-}
-
-User read_user(const Statement& st) {
-    User u;
-    u.id = st.i64(0);
-    u.name = st.text(1);
-    u.email = st.text(2);
-    u.level = static_cast<int>(st.i64(3));
-    u.score = st.i64(4);
-    u.chips = st.i64(5);
-    u.admin = st.i64(6) != 0;
-    u.theme = st.text(7);
-    u.banned_until = st.i64(8);
-    return u;
-}
-
-constexpr std::string_view kUserColumns =
-    "SELECT id, name, coalesce(email, ''), level, score, chips, admin, theme, banned_until FROM users WHERE id = ?";
 
 std::string database_path(const std::string& data_dir) {
     ensure_private_dir(data_dir);

@@ -77,6 +77,61 @@ struct BootstrapResult {
     std::vector<std::string> replaced;  // sids of the device's earlier sessions, now gone
 };
 
+// A device entering with fresh keys after proving itself another way (a picture challenge for a
+// new guest, a password for a member).
+struct EntryRequest {
+    SecretHash secret{};  // hash of the second secret the device will hold
+    std::string sid;
+    net::Bytes key;
+    std::string device;  // the device's own identifier; empty when it sent none
+    std::string model;
+    int client_version = 0;
+    std::int64_t now_ms = 0;
+    std::size_t max_devices = 16;
+};
+
+struct EntryResult {
+    enum class Outcome { accepted, sid_taken, device_banned, unknown_user };
+    Outcome outcome = Outcome::unknown_user;
+    User user;
+    SessionRow session;                 // when accepted
+    std::vector<std::string> replaced;  // sids the entry made obsolete
+};
+
+// A member as sign-in finds them.
+struct Member {
+    User user;
+    std::string password_hash;  // empty when the account has no password
+};
+
+// Where a guest's registration of an address stands.
+struct SignupCheck {
+    enum class State {
+        open,            // nothing stands in the way (after begin_signup: accepted)
+        already_member,  // this user has a confirmed address
+        pending_self,    // this user's earlier registration waits for confirmation (`email`)
+        email_member,    // the address belongs to a member
+        email_pending,   // the address waits for another user's confirmation
+        unknown_user,
+    };
+    State state = State::open;
+    std::string email;
+};
+
+struct Confirmation {
+    enum class Outcome { confirmed, unknown, email_taken };  // unknown: never issued, used or expired
+    Outcome outcome = Outcome::unknown;
+    UserId user = 0;
+    std::string email;
+};
+
+struct NewMember {
+    std::string email;
+    std::string name;  // empty: "user" and the id
+    std::string password_hash;
+    bool admin = false;
+};
+
 // The service's database: SQLite in WAL mode with full syncs, so a commit that returned survives a
 // kill at any moment. Every method is one transaction; all are safe to call from any thread.
 class Storage {
@@ -103,6 +158,37 @@ public:
     // current, the proof becomes the one before, and the new session replaces the device's others.
     BootstrapResult bootstrap(const BootstrapRequest& request);
 
+    // A new guest (named "guest" and its id) with its first device and session.
+    EntryResult create_guest(const NewUser& guest, const EntryRequest& request);
+    // A member's device after sign-in: the device with the same identifier gets the new second
+    // secret (the one it held becomes the one before, as at bootstrap) and the new session
+    // replaces its others; an unknown identifier is a new device.
+    EntryResult enter_member(UserId user, const EntryRequest& request);
+
+    std::optional<Member> find_member(const std::string& email);
+    bool is_member(UserId user);
+    // A confirmed member with a password, made by the operator. nullopt when the address is taken
+    // (by a member or a registration waiting for confirmation).
+    std::optional<UserId> create_member(const NewMember& member, const NewUser& defaults, std::int64_t now_ms);
+
+    // Registration of a guest: check_signup only looks; begin_signup looks again and, when the
+    // way is open, keeps the registration until `expires_ms` or its confirmation.
+    SignupCheck check_signup(UserId user, const std::string& email, std::int64_t now_ms);
+    SignupCheck begin_signup(UserId user, const std::string& email, const std::string& password_hash,
+                             const SecretHash& token, std::int64_t now_ms, std::int64_t expires_ms);
+    void cancel_signup(UserId user, const SecretHash& token);
+    // The guest becomes a member with the registered address and password, keeping everything else.
+    Confirmation confirm_signup(const SecretHash& token, std::int64_t now_ms);
+
+    // Password resets: a new token replaces the user's earlier ones, unless one was issued less
+    // than `resend_after_ms` ago (then false).
+    bool begin_reset(UserId user, const SecretHash& token, std::int64_t now_ms, std::int64_t expires_ms,
+                     std::int64_t resend_after_ms);
+    void cancel_reset(const SecretHash& token);
+    std::optional<UserId> reset_user(const SecretHash& token, std::int64_t now_ms);
+    // Sets the password and uses up every reset token of the user; nullopt when the token is gone.
+    std::optional<UserId> finish_reset(const SecretHash& token, const std::string& password_hash, std::int64_t now_ms);
+
     std::optional<SessionRow> find_session(const std::string& sid);
     void save_session_states(const std::vector<SessionState>& states);
     // Deletes sessions last seen before `before_ms`; returns how many.
@@ -110,6 +196,11 @@ public:
 
 private:
     explicit Storage(const std::string& path);
+    // Inside a transaction: the new session of `device`, replacing the device's others.
+    SessionRow add_session(const EntryRequest& r, UserId user, std::int64_t device, std::vector<std::string>& replaced);
+    // Inside a transaction: forgets the user's least recently seen devices beyond `max`.
+    void trim_devices(UserId user, std::size_t max, std::vector<std::string>& replaced);
+    bool sid_in_use(const std::string& sid);
     std::mutex mu_;
     Db db_;
     // Session lookups sit on the UDP path: a connection of their own reads beside a commit in

@@ -1,4 +1,4 @@
-// The database and the HTTPS identity on disk.
+// The database (accounts included) and the HTTPS identity on disk.
 #include <gtest/gtest.h>
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
@@ -192,6 +192,140 @@ TEST(Identity, IsMadeOnceWithLoopbackNamesAndKeptAcrossStarts) {
     EXPECT_TRUE(fresh.created);
     EXPECT_NE(fresh.pin, first.pin);
     EXPECT_EQ(public_key_pin(fresh.cert.get()), fresh.pin);
+}
+
+class StorageAccounts : public ::testing::Test {
+protected:
+    EntryRequest entry(const std::string& device, std::int64_t now = 1000) {
+        EntryRequest r;
+        r.secret = hash_secret(net::Aes256gcm::NewKey(200));
+        r.sid = net::Aes256gcm::NewKey(18);
+        r.key = net::Aes256gcm::NewKey1();
+        r.device = device;
+        r.now_ms = now;
+        r.max_devices = 2;
+        return r;
+    }
+    TempDir dir;
+    std::unique_ptr<Storage> db = Storage::open(dir.path());
+};
+
+TEST_F(StorageAccounts, GuestsAndMembersEnterWithTheirDevices) {
+    using Outcome = EntryResult::Outcome;
+    const EntryRequest g1 = entry("phone");
+    const EntryResult guest = db->create_guest({.level = 2, .chips = 700}, g1);
+    ASSERT_EQ(guest.outcome, Outcome::accepted);
+    EXPECT_EQ(guest.user.name, "guest" + std::to_string(guest.user.id));
+    EXPECT_EQ(guest.user.chips, 700);
+    EXPECT_EQ(guest.user.level, 2);
+    EXPECT_EQ(db->find_session(g1.sid)->user, guest.user.id);
+    EXPECT_EQ(db->create_guest({}, g1).outcome, Outcome::sid_taken);
+    EXPECT_FALSE(db->is_member(guest.user.id));
+
+    const auto ava = db->create_member({"ava@example.com", "", "$argon2id$x", false}, NewUser{}, 1000);
+    ASSERT_TRUE(ava);
+    EXPECT_EQ(db->find_user(*ava)->name, "user" + std::to_string(*ava));
+    EXPECT_TRUE(db->is_member(*ava));
+    EXPECT_FALSE(db->create_member({"ava@example.com", "Other", "h", false}, NewUser{}, 1000)) << "address taken";
+    EXPECT_EQ(db->find_member("ava@example.com")->password_hash, "$argon2id$x");
+    EXPECT_FALSE(db->find_member("bo@example.com"));
+
+    // The same device again: its session is replaced. Beyond two devices the oldest goes, sessions too.
+    const EntryRequest a1 = entry("phone", 1000), a2 = entry("phone", 2000), b = entry("tablet", 3000),
+                       c = entry("laptop", 4000);
+    ASSERT_EQ(db->enter_member(*ava, a1).outcome, Outcome::accepted);
+    const EntryResult again = db->enter_member(*ava, a2);
+    ASSERT_EQ(again.outcome, Outcome::accepted);
+    EXPECT_EQ(again.replaced, std::vector<std::string>{a1.sid});
+    EXPECT_FALSE(db->find_session(a1.sid));
+    ASSERT_EQ(db->enter_member(*ava, b).outcome, Outcome::accepted);
+    const EntryResult third = db->enter_member(*ava, c);
+    ASSERT_EQ(third.outcome, Outcome::accepted);
+    EXPECT_EQ(third.replaced, std::vector<std::string>{a2.sid}) << "the phone was seen least recently";
+    EXPECT_FALSE(db->find_session(a2.sid));
+    EXPECT_TRUE(db->find_session(b.sid));
+    db->set_device_ban(third.session.device, true);
+    EXPECT_EQ(db->enter_member(*ava, entry("laptop", 5000)).outcome, Outcome::device_banned);
+    EXPECT_EQ(db->enter_member(9999, entry("x")).outcome, Outcome::unknown_user);
+}
+
+TEST_F(StorageAccounts, ARegistrationWaitsForItsConfirmationThenTheGuestIsAMember) {
+    using State = SignupCheck::State;
+    const UserId g = db->create_guest({.chips = 1234}, entry("p")).user.id;
+    const UserId h = db->create_guest({}, entry("q")).user.id;
+    db->create_member({"taken@example.com", "", "h", false}, NewUser{}, 0);
+    const SecretHash token = hash_secret("token-1");
+    struct Case {
+        const char* what;
+        UserId user;
+        std::string email;
+        State state;
+    };
+    EXPECT_EQ(db->check_signup(g, "taken@example.com", 1000).state, State::email_member);
+    EXPECT_EQ(db->check_signup(424242, "a@example.com", 1000).state, State::unknown_user);
+    ASSERT_EQ(db->begin_signup(g, "ava@example.com", "hash-1", token, 1000, 5000).state, State::open);
+    const std::vector<Case> cases = {
+        {"the same guest again", g, "other@example.com", State::pending_self},
+        {"another guest, same address", h, "ava@example.com", State::email_pending},
+        {"another guest, free address", h, "bo@example.com", State::open},
+    };
+    for (const auto& c : cases) EXPECT_EQ(db->check_signup(c.user, c.email, 2000).state, c.state) << c.what;
+    EXPECT_EQ(db->check_signup(g, "x@example.com", 2000).email, "ava@example.com");
+    EXPECT_FALSE(db->create_member({"ava@example.com", "", "h", false}, NewUser{}, 2000)) << "reserved while it waits";
+
+    EXPECT_EQ(db->confirm_signup(hash_secret("token-2"), 2000).outcome, Confirmation::Outcome::unknown);
+    const Confirmation c = db->confirm_signup(token, 2000);
+    EXPECT_EQ(c.outcome, Confirmation::Outcome::confirmed);
+    EXPECT_EQ(c.user, g);
+    EXPECT_EQ(c.email, "ava@example.com");
+    EXPECT_EQ(db->confirm_signup(token, 2000).outcome, Confirmation::Outcome::unknown) << "single-use";
+    const User u = *db->find_user(g);
+    EXPECT_EQ(u.email, "ava@example.com");
+    EXPECT_EQ(u.chips, 1234);
+    EXPECT_EQ(db->find_member("ava@example.com")->password_hash, "hash-1");
+    EXPECT_EQ(db->check_signup(g, "z@example.com", 3000).state, State::already_member);
+
+    // Lapsed: the address is free again and the link is dead.
+    const SecretHash t2 = hash_secret("token-3");
+    ASSERT_EQ(db->begin_signup(h, "bo@example.com", "hash-2", t2, 3000, 4000).state, State::open);
+    EXPECT_EQ(db->check_signup(g, "bo@example.com", 3999).state, State::already_member);
+    EXPECT_EQ(db->begin_signup(h, "cy@example.com", "hash-3", hash_secret("token-4"), 4000, 9000).state, State::open);
+    EXPECT_EQ(db->confirm_signup(t2, 4000).outcome, Confirmation::Outcome::unknown);
+    db->cancel_signup(h, hash_secret("token-4"));
+    EXPECT_EQ(db->check_signup(h, "cy@example.com", 4000).state, State::open);
+}
+
+TEST_F(StorageAccounts, AResetTokenSetsThePasswordOnceWithinItsTime) {
+    const auto ava = *db->create_member({"ava@example.com", "", "old", false}, NewUser{}, 0);
+    const SecretHash t1 = hash_secret("r1"), t2 = hash_secret("r2");
+    ASSERT_TRUE(db->begin_reset(ava, t1, 1000, 5000, 600));
+    EXPECT_FALSE(db->begin_reset(ava, t2, 1500, 5500, 600)) << "one mail a while";
+    EXPECT_EQ(db->reset_user(t1, 1500), ava);
+    ASSERT_TRUE(db->begin_reset(ava, t2, 1601, 5601, 600));
+    EXPECT_FALSE(db->reset_user(t1, 1601)) << "replaced by the newer token";
+    EXPECT_FALSE(db->finish_reset(t2, "new", 5601)) << "expired";
+    ASSERT_TRUE(db->begin_reset(ava, t1, 6000, 9000, 600));
+    EXPECT_EQ(db->finish_reset(t1, "new", 6001), ava);
+    EXPECT_EQ(db->find_member("ava@example.com")->password_hash, "new");
+    EXPECT_FALSE(db->finish_reset(t1, "newer", 6002)) << "single-use";
+    ASSERT_TRUE(db->begin_reset(ava, t2, 7000, 9000, 600));
+    db->cancel_reset(t2);
+    EXPECT_FALSE(db->reset_user(t2, 7000));
+    EXPECT_TRUE(db->begin_reset(ava, t1, 7001, 9000, 600)) << "a cancelled one does not count";
+}
+
+TEST(AccountSchema, AVersionOneDatabaseGainsTheAccountTablesAndKeepsItsRows) {
+    TempDir dir;
+    {
+        Db db(dir.file("kestrelo.db"));
+        migrate(db, {schema_migrations()[0]});
+        db.exec("INSERT INTO users (name, created_ms) VALUES ('old', 1)");
+    }
+    auto storage = Storage::open(dir.path());
+    EXPECT_EQ(storage->schema_version(), 2);
+    EXPECT_EQ(storage->find_user(1)->name, "old");
+    EXPECT_EQ(storage->check_signup(1, "a@example.com", 0).state, SignupCheck::State::open);
+    EXPECT_TRUE(storage->integrity_ok());
 }
 
 }  // namespace
