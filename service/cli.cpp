@@ -90,6 +90,58 @@ std::vector<Option> options() {
                  [](Config& c, const std::string& v, std::string&) { return number<std::int64_t>(v, c.game.start_chips, 0); }});
     o.push_back({"--t-app-id", "ID", "rewarded-video application id", [](const Config& c) { return c.game.t_app_id; },
                  [](Config& c, const std::string& v, std::string&) { c.game.t_app_id = v; return true; }});
+    o.push_back({"--public-url", "URL", "base address of the links in mail",
+                 [](const Config&) { return std::string("https:// and the advertised or listening host"); },
+                 [](Config& c, const std::string& v, std::string&) { c.accounts.public_url = v; return !v.empty(); }});
+    o.push_back({"--mail-from", "ADDRESS", "sender of the service's mail", [](const Config& c) { return c.accounts.mail_from; },
+                 [](Config& c, const std::string& v, std::string&) { c.accounts.mail_from = v; return !v.empty(); }});
+    o.push_back({"--smtp-url", "URL", "send mail by SMTP (smtp://HOST:PORT with STARTTLS, or smtps://)",
+                 [](const Config&) { return std::string("an outbox folder in the data directory"); },
+                 [](Config& c, const std::string& v, std::string&) { c.accounts.smtp_url = v; return !v.empty(); }});
+    o.push_back({"--smtp-user", "USER", "SMTP user name", [](const Config&) { return std::string("none"); },
+                 [](Config& c, const std::string& v, std::string&) { c.accounts.smtp_user = v; return !v.empty(); }});
+    o.push_back({"--smtp-password-file", "FILE", "file holding the SMTP password (first line)",
+                 [](const Config&) { return std::string("none"); },
+                 [](Config& c, const std::string& v, std::string& error) {
+                     const auto text = read_file(v);
+                     if (!text) {
+                         error = "cannot read " + v;
+                         return false;
+                     }
+                     c.accounts.smtp_password = text->substr(0, text->find_first_of("\r\n"));
+                     return true;
+                 }});
+    o.push_back({"--no-signup", "", "guests cannot register an address for now",
+                 [](const Config& c) { return std::string(c.accounts.signup_open ? "open" : "closed"); },
+                 [](Config& c, const std::string&, std::string&) { c.accounts.signup_open = false; return true; }});
+    o.push_back({"--challenge-seconds", "N", "lifetime of a picture challenge",
+                 [](const Config& c) { return std::to_string(c.accounts.challenge_ttl_ms / 1000); },
+                 [](Config& c, const std::string& v, std::string&) {
+                     std::int64_t s = 0;
+                     if (!number<std::int64_t>(v, s, 1, 86'400)) return false;
+                     c.accounts.challenge_ttl_ms = s * 1000;
+                     return true;
+                 }});
+    o.push_back({"--signin-failures-per-email", "N", "failed sign-ins per e-mail address per 15 minutes",
+                 [](const Config& c) { return std::to_string(c.accounts.signin_failures_per_email); },
+                 [](Config& c, const std::string& v, std::string&) {
+                     return number<std::uint32_t>(v, c.accounts.signin_failures_per_email, 1);
+                 }});
+    o.push_back({"--signin-failures-per-address", "N", "failed sign-ins per client address per 15 minutes",
+                 [](const Config& c) { return std::to_string(c.accounts.signin_failures_per_address); },
+                 [](Config& c, const std::string& v, std::string&) {
+                     return number<std::uint32_t>(v, c.accounts.signin_failures_per_address, 1);
+                 }});
+    o.push_back({"--argon2-memory-kib", "N", "memory of each password hash",
+                 [](const Config& c) { return std::to_string(c.accounts.password_cost.memory_kib); },
+                 [](Config& c, const std::string& v, std::string&) {
+                     return number<std::uint32_t>(v, c.accounts.password_cost.memory_kib, 8, 4u << 20);
+                 }});
+    o.push_back({"--argon2-passes", "N", "passes of each password hash",
+                 [](const Config& c) { return std::to_string(c.accounts.password_cost.passes); },
+                 [](Config& c, const std::string& v, std::string&) {
+                     return number<std::uint32_t>(v, c.accounts.password_cost.passes, 1, 100);
+                 }});
     o.push_back(count<std::size_t>("--max-sessions", "sessions held in memory", &L::max_sessions, 1));
     o.push_back(count<std::size_t>("--max-devices-per-user", "devices remembered per user", &L::max_devices_per_user, 1));
     o.push_back(count<std::size_t>("--max-tables", "table streams", &L::max_tables, 1));
@@ -147,7 +199,10 @@ std::string help_text(const std::vector<Option>& opts) {
         else left += "\n" + std::string(34, ' ');
         out << left << o.help << " (default: " << o.shown(d) << ")\n";
     }
-    out << "  --help                          this text\n";
+    out << "  --help                          this text\n\n"
+           "Usage: kestrelo-service add-user --data-dir DIR --email ADDRESS [--name NAME] [--admin]\n"
+           "Creates a member with a confirmed address; the password (8 to 20 characters) is read\n"
+           "from standard input.\n";
     return out.str();
 }
 
@@ -178,7 +233,13 @@ CliResult parse_command_line(const std::vector<std::string>& args) {
             r.message = "unknown option " + args[i] + " (try --help)";
             return r;
         }
-        if (!inline_value) {
+        if (o->arg.empty()) {
+            if (inline_value) {
+                r.action = CliResult::Action::error;
+                r.message = name + " takes no value";
+                return r;
+            }
+        } else if (!inline_value) {
             if (i + 1 >= args.size()) {
                 r.action = CliResult::Action::error;
                 r.message = name + " needs " + o->arg;

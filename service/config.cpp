@@ -114,7 +114,36 @@ std::string validate_config(const Config& c) {
         if (r.win_score < 0 || r.lose_score < 0 || r.win_chips < 0 || r.entry_fee < 0)
             return "stake numbers must not be negative";
     }
+    const AccountSettings& a = c.accounts;
+    if (a.challenge_ttl_ms <= 0 || a.max_challenges == 0 || a.challenges_per_address == 0)
+        return "challenge lifetime, store and rate must be positive";
+    if (a.signin_failures_per_email == 0 || a.signin_failures_per_address == 0 || a.signin_window_ms <= 0)
+        return "sign-in limits must be positive";
+    if (a.confirm_ttl_ms <= 0 || a.reset_ttl_ms <= 0 || a.reset_resend_ms < 0) return "link lifetimes must be positive";
+    const PasswordCost& p = a.password_cost;
+    if (p.passes < 1 || p.lanes < 1 || p.memory_kib < 8 * p.lanes) return "Argon2 cost too low";
+    if (!mail_address_ok(a.mail_from)) return "mail sender address is not a plain address";
+    if (!a.public_url.empty() && a.public_url.rfind("https://", 0) != 0 && a.public_url.rfind("http://", 0) != 0)
+        return "public URL must start with https:// or http://";
+    for (char ch : a.public_url)
+        if (static_cast<unsigned char>(ch) <= ' ' || ch == '"' || ch == '<' || ch == '>' || static_cast<unsigned char>(ch) >= 0x7f)
+            return "public URL must not contain spaces, quotes or angle brackets";
+    if (!a.smtp_url.empty() && a.smtp_url.rfind("smtp://", 0) != 0 && a.smtp_url.rfind("smtps://", 0) != 0)
+        return "SMTP URL must start with smtp:// or smtps://";
+    if (a.smtp_url.find('@') != std::string::npos)
+        return "SMTP URL must not hold credentials (use the SMTP user and password file)";
     return {};
+}
+
+bool mail_address_ok(const std::string& address) {
+    const auto at = address.find('@');
+    if (address.empty() || address.size() > 254 || at == std::string::npos || at == 0 || at + 1 == address.size())
+        return false;
+    for (char ch : address)
+        if (static_cast<unsigned char>(ch) <= ' ' || static_cast<unsigned char>(ch) >= 0x7f || ch == '<' || ch == '>' ||
+            ch == '"' || ch == ',' || ch == ';')
+            return false;
+    return true;
 }
 
 }  // namespace service

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "service/clock.h"
 #include "service/log.h"
+#include "service/password.h"
 
 namespace service {
 
@@ -68,6 +70,27 @@ struct GameSettings {
     std::vector<StakeRow> stake_table = default_stake_table();
 };
 
+// Guests, members, their passwords and their mail.
+struct AccountSettings {
+    bool signup_open = true;                         // false: registration answers "try later"
+    std::int64_t challenge_ttl_ms = 300'000;         // a picture challenge is good this long, once
+    std::size_t max_challenges = 10'000;             // challenges held at once
+    std::uint32_t challenges_per_address = 30;       // pictures per minute per client address
+    std::uint32_t signin_failures_per_email = 5;     // failed sign-ins per window, then refused
+    std::uint32_t signin_failures_per_address = 20;
+    std::int64_t signin_window_ms = 900'000;
+    std::int64_t confirm_ttl_ms = 48LL * 3600 * 1000;  // a registration waits this long for its confirmation
+    std::int64_t reset_ttl_ms = 3'600'000;             // a reset link works this long
+    std::int64_t reset_resend_ms = 600'000;            // one reset mail per account this often
+    PasswordCost password_cost;
+    std::string public_url;                // base of mail links; empty = the service's own HTTPS address
+    std::string mail_from = "kestrelo@localhost";
+    std::string smtp_url;                  // empty = an outbox folder in the data directory
+    std::string smtp_user;
+    std::string smtp_password;
+    std::function<std::string()> challenge_text;  // null = random answers (tests fix them)
+};
+
 struct Config {
     std::string data_dir;           // certificate, pin and database live here
     std::string host = "127.0.0.1"; // listening address for HTTPS and UDP
@@ -76,6 +99,7 @@ struct Config {
     std::string advertise;          // "HOST" or "HOST:PORT" given to clients; empty = the listening one
     Limits limits;
     GameSettings game;
+    AccountSettings accounts;
     std::shared_ptr<const Clock> clock;  // null = the system clock
     LogFn log;                           // null = lines to stderr
     bool manual_io = false;              // no service threads for UDP: the caller pumps with poll()
@@ -83,5 +107,8 @@ struct Config {
 
 // Empty when the configuration can run; otherwise the first problem found.
 std::string validate_config(const Config& config);
+
+// A bare address fit for mail headers and the SMTP envelope (no spaces, brackets or separators).
+bool mail_address_ok(const std::string& address);
 
 }  // namespace service

@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <openssl/ssl.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <thread>
 
@@ -18,6 +19,19 @@ void answer(httplib::Response& res, const HttpReply& r) {
     res.set_content(net::record_text(r.body), "application/json");
 }
 
+// Pages hold single-use tokens: never cached, framed, or named in a Referer.
+void show(httplib::Response& res, const PageReply& page) {
+    res.status = page.status;
+    res.set_header("Cache-Control", "no-store");
+    res.set_header("Referrer-Policy", "no-referrer");
+    res.set_header("X-Content-Type-Options", "nosniff");
+    res.set_header("X-Frame-Options", "DENY");
+    res.set_header("Content-Security-Policy",
+                   "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; frame-ancestors 'none'; "
+                   "base-uri 'none'");
+    res.set_content(page.html, "text/html; charset=utf-8");
+}
+
 HttpReply error_record(int status, std::string data) {
     HttpReply r;
     r.status = status;
@@ -31,10 +45,12 @@ HttpReply error_record(int status, std::string data) {
 struct HttpsServer::Impl {
     httplib::SSLServer server;
     std::thread thread;
+    std::atomic<bool> finished{false};
     Impl(const Identity& id) : server(id.cert.get(), id.key.get()) {}
 };
 
-HttpsServer::HttpsServer(const Identity& identity, const Limits& limits, LimitLog& limit_log, LogFn log, Appup appup)
+HttpsServer::HttpsServer(const Identity& identity, const Limits& limits, LimitLog& limit_log, LogFn log,
+                         HttpsRoutes routes)
     : impl_(std::make_unique<Impl>(identity)) {
     auto& s = impl_->server;
     if (!s.is_valid()) throw std::runtime_error("cannot set up TLS with the service certificate");
@@ -51,17 +67,43 @@ HttpsServer::HttpsServer(const Identity& identity, const Limits& limits, LimitLo
     s.set_keep_alive_timeout(kTimeoutSeconds);
     s.set_keep_alive_max_count(100);
 
-    s.Post("/appup", [appup = std::move(appup)](const httplib::Request& req, httplib::Response& res) {
-        if (req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) != 0) {
-            answer(res, error_record(415, "form expected"));
-            return;
-        }
+    auto is_form = [](const httplib::Request& req) {
+        return req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0;
+    };
+    auto fields_of = [](const httplib::Request& req) {
         FormFields form;
         for (const auto& [k, v] : req.params) form.emplace_back(k, v);
-        answer(res, appup(form));
-    });
-    // Account and league endpoints exist in the protocol but not in this service yet.
-    s.Post(R"(/(IamANewUser2?|signin|forgotpassword|forgotPassword|Rank[CP].*))",
+        return form;
+    };
+    // Plain loops: clang 14 cannot capture structured bindings.
+    for (const auto& route : routes.forms) {
+        const FormHandler handler = route.second;
+        s.Post("/" + route.first, [handler, is_form, fields_of](const httplib::Request& req, httplib::Response& res) {
+            if (!is_form(req)) {
+                answer(res, error_record(415, "form expected"));
+                return;
+            }
+            answer(res, handler(fields_of(req), req.remote_addr));
+        });
+    }
+    for (const auto& route : routes.get_pages) {
+        const PageHandler handler = route.second;
+        s.Get("/" + route.first, [handler, fields_of](const httplib::Request& req, httplib::Response& res) {
+            show(res, handler(fields_of(req)));
+        });
+    }
+    for (const auto& route : routes.post_pages) {
+        const PageHandler handler = route.second;
+        s.Post("/" + route.first, [handler, is_form, fields_of](const httplib::Request& req, httplib::Response& res) {
+            if (!is_form(req)) {
+                show(res, PageReply{415, "<!doctype html><title>Kestrelo</title><p>A form was expected.</p>"});
+                return;
+            }
+            show(res, handler(fields_of(req)));
+        });
+    }
+    // League endpoints exist in the protocol but not in this service yet.
+    s.Post(R"(/Rank[CP].*)",
            [](const httplib::Request&, httplib::Response& res) { answer(res, error_record(200, "not available")); });
     // Also called for our own error replies, which already carry their record.
     s.set_error_handler([](const httplib::Request&, httplib::Response& res) {
@@ -95,7 +137,13 @@ int HttpsServer::bind(const std::string& host, int port) {
 }
 
 void HttpsServer::start() {
-    impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
+    impl_->thread = std::thread([this] {
+        impl_->server.listen_after_bind();
+        impl_->finished = true;
+    });
+    // httplib's stop() does nothing until the listening loop runs: a stop right after start would
+    // otherwise leave that loop waiting in accept() for ever.
+    while (!impl_->server.is_running() && !impl_->finished) std::this_thread::yield();
 }
 
 void HttpsServer::stop() {

@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "service/appup.h"
 #include "service/certificate.h"
@@ -11,12 +13,27 @@
 
 namespace service {
 
-// The HTTPS side: "appup", and a clear error record (`http_res` with result 1) for everything else.
+// A POST of an URL-encoded form, answered with an `http_res` record; `remote` is the peer address.
+using FormHandler = std::function<HttpReply(const FormFields& form, const std::string& remote)>;
+
+// A small HTML page of the service's own (the links in its mail).
+struct PageReply {
+    int status = 200;
+    std::string html;
+};
+using PageHandler = std::function<PageReply(const FormFields& fields)>;
+
+struct HttpsRoutes {
+    std::vector<std::pair<std::string, FormHandler>> forms;       // POST /NAME
+    std::vector<std::pair<std::string, PageHandler>> get_pages;   // GET /NAME (fields from the query)
+    std::vector<std::pair<std::string, PageHandler>> post_pages;  // POST /NAME (fields from the form)
+};
+
+// The HTTPS side: the routes given, and a clear error record (`http_res` with result 1) for
+// everything else.
 class HttpsServer {
 public:
-    using Appup = std::function<HttpReply(const FormFields&)>;
-
-    HttpsServer(const Identity& identity, const Limits& limits, LimitLog& limit_log, LogFn log, Appup appup);
+    HttpsServer(const Identity& identity, const Limits& limits, LimitLog& limit_log, LogFn log, HttpsRoutes routes);
     ~HttpsServer();
 
     int bind(const std::string& host, int port);  // returns the bound port; throws std::runtime_error

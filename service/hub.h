@@ -56,6 +56,9 @@ struct RequestContext {
     bool replied = false;
 
     void reply(net::OrderedJson fields);
+    // The answer comes later, through Hub::reply_later with this request's cc (slow work that
+    // must not hold the hub); a resend meanwhile gets nothing, as if it had been lost.
+    void defer() { replied = true; }
 };
 
 using RequestHandler = std::function<void(RequestContext&)>;
@@ -85,6 +88,9 @@ public:
     // Pushes on a session's personal stream; false when the session is unknown or has no address yet.
     bool push(std::string_view sid, net::OrderedJson fields);
     std::size_t push_to_user(UserId user, const net::OrderedJson& fields);
+    // The answer to a deferred request: carries its cc and the next personal-stream counter, and
+    // is kept for resends like any reply. False when the session is gone.
+    bool reply_later(std::string_view sid, std::int64_t cc, net::OrderedJson fields);
 
     // Table streams.
     struct TableKeys {

@@ -19,6 +19,10 @@ std::string_view limit_name(Limit l) {
         case Limit::datagram_size: return "inbound datagram size";
         case Limit::message_size: return "outbound message size";
         case Limit::https_queue: return "HTTPS connections waiting";
+        case Limit::challenges: return "picture challenges held";
+        case Limit::challenge_rate: return "picture challenges per minute per client address";
+        case Limit::signin_failures: return "failed sign-ins per e-mail address or client address";
+        case Limit::account_queue: return "registrations waiting for their mail";
         case Limit::count_: break;
     }
     return "limit";

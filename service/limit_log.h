@@ -23,6 +23,10 @@ enum class Limit {
     datagram_size,
     message_size,
     https_queue,
+    challenges,
+    challenge_rate,
+    signin_failures,
+    account_queue,
     count_  // not a limit
 };
 

@@ -1,7 +1,9 @@
-// kestrelo-service: runs the local game service in the foreground until SIGINT or SIGTERM.
+// kestrelo-service: runs the local game service in the foreground until SIGINT or SIGTERM, or
+// (add-user) creates a member.
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,23 @@
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "add-user") {
+        const auto cmd = service::parse_add_user({args.begin() + 1, args.end()});
+        if (cmd.action == service::AddUserCommand::Action::help) {
+            std::fputs(cmd.message.c_str(), stdout);
+            return 0;
+        }
+        if (cmd.action == service::AddUserCommand::Action::error) {
+            std::fprintf(stderr, "kestrelo-service add-user: %s\n", cmd.message.c_str());
+            return 2;
+        }
+        const auto password = service::read_password_from_stdin(std::cerr);
+        if (!password) {
+            std::fputs("kestrelo-service add-user: no password on standard input (or the two differ)\n", stderr);
+            return 2;
+        }
+        return service::add_user(cmd, *password, std::cout, std::cerr);
+    }
     auto cli = service::parse_command_line(args);
     if (cli.action == service::CliResult::Action::help) {
         std::fputs(cli.message.c_str(), stdout);

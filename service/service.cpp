@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "service/accounts.h"
 #include "service/advertise.h"
 #include "service/certificate.h"
 #include "service/https_server.h"
@@ -50,6 +51,12 @@ Service::Service(Config config)
       rt_(std::make_unique<Runtime>()) {
     hub_ = std::make_unique<Hub>(config_, *config_.clock, *storage_, *limit_log_, config_.log, rt_->sink);
     add_core_handlers(*hub_);
+    accounts_ = std::make_unique<Accounts>(AccountsContext{
+        *storage_, config_, *config_.clock, *limit_log_, config_.log, [this](const std::function<void(Hub&)>& f) {
+            std::lock_guard lock(mu_);
+            f(*hub_);
+        }});
+    accounts_->install(*hub_);
 }
 
 Service::~Service() { stop(); }
@@ -83,17 +90,23 @@ Started Service::start() {
     st.udp_host = adv ? adv->host : reachable_host(config_.host);
     st.advertised_udp_port = adv && adv->port != 0 ? adv->port : st.udp_port;
 
-    AppupContext ctx{*storage_, config_, *config_.clock, config_.log, st.udp_host, st.advertised_udp_port,
-                     [this](const SessionRow& row, const std::vector<std::string>& replaced) {
-                         std::lock_guard lock(mu_);
-                         hub_->adopt(row, replaced);
-                     }};
-    rt_->https = std::make_unique<HttpsServer>(rt_->identity, config_.limits, *limit_log_, config_.log,
-                                               [ctx](const FormFields& form) { return appup(form, ctx); });
+    auto adopt = [this](const SessionRow& row, const std::vector<std::string>& replaced) {
+        std::lock_guard lock(mu_);
+        hub_->adopt(row, replaced);
+    };
+    AppupContext ctx{*storage_, config_, *config_.clock, config_.log, st.udp_host, st.advertised_udp_port, adopt};
+    HttpsRoutes routes;
+    routes.forms.emplace_back("appup", [ctx](const FormFields& form, const std::string&) { return appup(form, ctx); });
+    accounts_->add_routes(routes);
+    rt_->https = std::make_unique<HttpsServer>(rt_->identity, config_.limits, *limit_log_, config_.log, std::move(routes));
     st.https_port = rt_->https->bind(config_.host, config_.https_port);
     st.base_url = "https://" + join_host_port(reachable_host(config_.host), st.https_port) + "/";
     st.cert_path = rt_->identity.cert_path;
     st.pin = rt_->identity.pin;
+    // Mail links lead to where clients reach the service: the advertised host when there is one.
+    const std::string link_base =
+        adv ? "https://" + join_host_port(adv->host, st.https_port) + "/" : st.base_url;
+    accounts_->set_endpoints({st.udp_host, st.advertised_udp_port, link_base, adopt});
 
     rt_->https->start();
     if (!config_.manual_io) {

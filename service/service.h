@@ -12,6 +12,8 @@
 
 namespace service {
 
+class Accounts;
+
 // Where a started service can be reached.
 struct Started {
     int https_port = 0;
@@ -23,7 +25,7 @@ struct Started {
     std::string pin;  // "sha256//BASE64"
 };
 
-// The local game service: HTTPS bootstrap, encrypted UDP sessions and streams, storage. Embed it
+// The local game service: HTTPS bootstrap and accounts, encrypted UDP sessions and streams, storage. Embed it
 // (the client starts one when no service address is configured), run it as `kestrelo-service`, or
 // drive it from tests, with a manual clock and manual I/O if they like:
 //
@@ -81,6 +83,7 @@ private:
     std::unique_ptr<Runtime> rt_;
     std::unique_ptr<Hub> hub_;
     std::mutex mu_;
+    std::unique_ptr<Accounts> accounts_;  // last: its worker reaches the hub under mu_
 };
 
 }  // namespace service

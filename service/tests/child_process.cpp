@@ -11,9 +11,11 @@
 
 namespace service::testing {
 
-ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args) {
-    int out[2], err[2];
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
+                           const std::optional<std::string>& input) {
+    int out[2], err[2], in[2] = {-1, -1};
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    if (input && pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     // Built before fork: the child may only make async-signal-safe calls.
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -22,6 +24,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
+        if (input) dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(err[1], 2);
         execv(program.c_str(), argv.data());
@@ -29,6 +32,16 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     }
     close(out[1]);
     close(err[1]);
+    if (input) {
+        close(in[0]);
+        // Small enough for the pipe's buffer: the write does not wait for the child to read.
+        for (std::size_t done = 0; done < input->size();) {
+            const ssize_t n = write(in[1], input->data() + done, input->size() - done);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        close(in[1]);
+    }
     out_ = out[0];
     err_ = err[0];
     fcntl(err_, F_SETFL, O_NONBLOCK);

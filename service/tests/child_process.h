@@ -12,7 +12,9 @@ namespace service::testing {
 // A program run by a test, with its standard output and error on pipes.
 class ChildProcess {
 public:
-    ChildProcess(const std::string& program, const std::vector<std::string>& args);
+    // With `input`, standard input is a pipe holding it (then closed); otherwise it is inherited.
+    ChildProcess(const std::string& program, const std::vector<std::string>& args,
+                 const std::optional<std::string>& input = std::nullopt);
     ~ChildProcess();  // kills it (SIGKILL) if still running
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

@@ -4,12 +4,15 @@
 #include "service/advertise.h"
 #include "service/cli.h"
 #include "service/config.h"
+#include "service/file_util.h"
 #include "service/request.h"
+#include "temp_dir.h"
 
 namespace service {
 namespace {
 
 using K = Request::Kind;
+using testing::TempDir;
 
 TEST(ParseRequest, AcceptsEachKindTheClientSends) {
     struct Case {
@@ -112,6 +115,15 @@ TEST(Config, ValidationNamesTheFirstProblem) {
         {"theme", [](Config& c) { c.game.default_theme = "12"; }},
         {"stake titles", [](Config& c) { c.game.stake_table[0].title_en = "A,B"; }},
         {"resend", [](Config& c) { c.game.udp_resend_time_s = 0; }},
+        {"challenge lifetime", [](Config& c) { c.accounts.challenge_ttl_ms = 0; }},
+        {"sign-in limit", [](Config& c) { c.accounts.signin_failures_per_email = 0; }},
+        {"Argon2 memory", [](Config& c) { c.accounts.password_cost.memory_kib = 4; }},
+        {"mail sender with a header in it", [](Config& c) { c.accounts.mail_from = "a@b\r\nBcc: x@y"; }},
+        {"mail sender without an @", [](Config& c) { c.accounts.mail_from = "kestrelo"; }},
+        {"public URL without a scheme", [](Config& c) { c.accounts.public_url = "game.example/"; }},
+        {"public URL with a quote", [](Config& c) { c.accounts.public_url = "https://x/\"><b>"; }},
+        {"SMTP URL of another scheme", [](Config& c) { c.accounts.smtp_url = "http://mail.example"; }},
+        {"SMTP URL with a password in it", [](Config& c) { c.accounts.smtp_url = "smtp://u:p@mail.example"; }},
     };
     for (const auto& c : cases) {
         Config bad = ok;
@@ -156,6 +168,49 @@ TEST(CommandLine, HelpListsEverySettingAndErrorsSayWhat) {
         EXPECT_EQ(e.action, CliResult::Action::error) << args[0];
         EXPECT_FALSE(e.message.empty());
     }
+}
+
+TEST(CommandLine, ReadsAccountAndMailSettings) {
+    TempDir dir;
+    write_file_atomic(dir.file("smtp-pass"), "s3cret\nignored\n", 0600);
+    auto r = parse_command_line({"--smtp-url", "smtps://mail.example:465", "--smtp-user", "game",
+                                 "--smtp-password-file", dir.file("smtp-pass"), "--mail-from", "game@example.org",
+                                 "--public-url", "https://game.example/k/", "--no-signup", "--challenge-seconds", "120",
+                                 "--signin-failures-per-email", "3", "--signin-failures-per-address", "9",
+                                 "--argon2-memory-kib", "65536", "--argon2-passes", "3"});
+    ASSERT_EQ(r.action, CliResult::Action::run) << r.message;
+    const AccountSettings& a = r.config.accounts;
+    EXPECT_EQ(a.smtp_url, "smtps://mail.example:465");
+    EXPECT_EQ(a.smtp_user, "game");
+    EXPECT_EQ(a.smtp_password, "s3cret");
+    EXPECT_EQ(a.mail_from, "game@example.org");
+    EXPECT_EQ(a.public_url, "https://game.example/k/");
+    EXPECT_FALSE(a.signup_open);
+    EXPECT_EQ(a.challenge_ttl_ms, 120'000);
+    EXPECT_EQ(a.signin_failures_per_email, 3u);
+    EXPECT_EQ(a.signin_failures_per_address, 9u);
+    EXPECT_EQ(a.password_cost.memory_kib, 65536u);
+    EXPECT_EQ(a.password_cost.passes, 3u);
+    EXPECT_EQ(validate_config(r.config), "");
+    EXPECT_TRUE(parse_command_line({}).config.accounts.signup_open);
+
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--no-signup=yes"}, {"--smtp-password-file", dir.file("missing")}, {"--challenge-seconds", "0"},
+             {"--argon2-memory-kib", "4"}}) {
+        auto e = parse_command_line(args);
+        EXPECT_EQ(e.action, CliResult::Action::error) << args[0];
+        EXPECT_FALSE(e.message.empty());
+    }
+
+    auto u = parse_add_user({"--data-dir", "/srv/k", "--email", "Ava@Example.com", "--name", "Ava", "--admin"});
+    ASSERT_EQ(u.action, AddUserCommand::Action::run) << u.message;
+    EXPECT_EQ(u.data_dir, "/srv/k");
+    EXPECT_EQ(u.email, "ava@example.com");
+    EXPECT_EQ(u.name, "Ava");
+    EXPECT_TRUE(u.admin);
+    EXPECT_EQ(parse_add_user({"--email"}).action, AddUserCommand::Action::error);
+    EXPECT_EQ(parse_add_user({"--name", "x"}).action, AddUserCommand::Action::error);
+    EXPECT_EQ(parse_add_user({"--help"}).action, AddUserCommand::Action::help);
 }
 
 TEST(Advertise, HostAndOptionalPort) {

@@ -71,7 +71,9 @@ TEST(ServiceProgram, HelpListsItsSettings) {
     while (auto line = p.read_line(5s)) text += *line + "\n";
     EXPECT_EQ(p.wait(5s), 0);
     for (const char* s : {"--data-dir DIR", "--host ADDR", "--https-port N", "--udp-port N", "--advertise HOST[:PORT]",
-                          "--max-sessions", "--datagrams-per-second", "--history-messages", "--pending-pieces"})
+                          "--max-sessions", "--datagrams-per-second", "--history-messages", "--pending-pieces",
+                          "--smtp-url URL", "--smtp-password-file FILE", "--mail-from ADDRESS", "--public-url URL",
+                          "--no-signup", "--signin-failures-per-email N", "add-user --data-dir DIR --email ADDRESS"})
         EXPECT_NE(text.find(s), std::string::npos) << s;
 
     ChildProcess bad(KESTRELO_SERVICE_BINARY, {"--udp-port", "seventy"});
@@ -105,6 +107,73 @@ TEST(ServiceProgram, PrintsWhereItListensAndStopsCleanlyOnSignals) {
         EXPECT_NE(err.find("clients are told 127.0.0.1:9999"), std::string::npos) << err;
         EXPECT_NE(err.find("stopped"), std::string::npos) << err;
     }
+}
+
+TEST(ServiceProgram, AddUserMakesAMemberWhoSignsIn) {
+    TempDir dir;
+    const std::vector<std::string> base = {"add-user", "--data-dir", dir.path()};
+    auto args = [&](std::vector<std::string> more) {
+        std::vector<std::string> a = base;
+        a.insert(a.end(), more.begin(), more.end());
+        return a;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string input;
+        int code;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"no address", args({}), "good-password\n", 2, "--email is required"},
+        {"an unknown option", args({"--email", "ava@example.com", "--root"}), "good-password\n", 2, "unknown option --root"},
+        {"a malformed address", args({"--email", "ava-at-example"}), "good-password\n", 2, "not an e-mail address"},
+        {"a short password", args({"--email", "ava@example.com"}), "short\n", 2, "8 to 20 characters"},
+        {"a name with a space", args({"--email", "ava@example.com", "--name", "A va"}), "good-password\n", 2, "a name is"},
+        {"no password at all", args({"--email", "ava@example.com"}), "", 2, "no password"},
+        {"created", args({"--email", "Ava@Example.com", "--name", "Ava", "--admin"}), "good-password\r\n", 0, ""},
+        {"the address again", args({"--email", "ava@example.com"}), "other-password\n", 1, "belongs to an account"},
+    };
+    std::string id;
+    for (const auto& c : cases) {
+        ChildProcess p(KESTRELO_SERVICE_BINARY, c.args, c.input);
+        const auto line = p.read_line(10s);
+        EXPECT_EQ(p.wait(10s), c.code) << c.what;
+        const std::string err = p.drain_stderr();
+        EXPECT_NE(err.find(c.says), std::string::npos) << c.what << ": " << err;
+        EXPECT_EQ(err.find("password\n"), std::string::npos) << c.what << ": the password is not repeated";
+        if (c.code == 0) {
+            ASSERT_TRUE(line) << c.what;
+            ASSERT_EQ(line->rfind("id=", 0), 0u) << *line;
+            id = line->substr(3);
+        }
+    }
+
+    Running r = start_service(dir.path());
+    ASSERT_EQ(r.lines.size(), 4u) << r.process->drain_stderr();
+    httplib::SSLClient cli("127.0.0.1", std::stoi(r.lines.at("https_port")));
+    cli.set_ca_cert_path(r.lines.at("cert").c_str());
+    cli.enable_server_certificate_verification(true);
+    auto sign_in = [&](const std::string& pass) {
+        auto res = cli.Post("/signin", httplib::Params{{"sid", net::Aes256gcm::NewKey(18)},
+                                                        {"email", "ava@example.com"},
+                                                        {"pass", pass},
+                                                        {"key", net::Aes256gcm::NewKey(32)},
+                                                        {"key2", net::Aes256gcm::NewKey(220)},
+                                                        {"_v", "20"},
+                                                        {"d", "phone"}});
+        return res ? net::parse_record<net::http_res>(res->body) : std::nullopt;
+    };
+    auto wrong = sign_in("other-password");
+    ASSERT_TRUE(wrong);
+    EXPECT_EQ(wrong->res, 3);
+    auto right = sign_in("good-password");
+    ASSERT_TRUE(right);
+    EXPECT_EQ(right->res, 0);
+    EXPECT_EQ(right->id, id);
+    EXPECT_EQ(right->admin, 1);
+    r.process->signal(SIGTERM);
+    EXPECT_EQ(r.process->wait(10s), 0);
 }
 
 // Several devices bootstrap over and over while the service is killed with SIGKILL after a random

@@ -8,11 +8,8 @@
 #include "net/aes256gcm.h"
 #include "net/core_replies.h"
 #include "net/http_res.h"
-#include "net/inbound.h"
-#include "net/request.h"
-#include "net/stream_order.h"
-#include "net/transport.h"
 #include "net/udp_socket.h"
+#include "scripted_client.h"
 #include "service/certificate.h"
 #include "service/service.h"
 #include "temp_dir.h"
@@ -21,90 +18,10 @@ namespace service {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::appup;
+using testing::Bootstrap;
+using testing::ScriptedClient;
 using testing::TempDir;
-
-struct Bootstrap {
-    std::string sid = net::Aes256gcm::NewKey(18);
-    net::Bytes key = net::Aes256gcm::NewKey1();
-    std::string key2 = net::Aes256gcm::NewKey(230);
-};
-
-// appup as the client posts it; the certificate must verify against the service's own.
-std::optional<net::http_res> appup(const Started& s, const std::optional<std::string>& u_id, const Bootstrap& b,
-                                   const std::optional<std::string>& key2_old) {
-    httplib::SSLClient cli("127.0.0.1", s.https_port);
-    cli.set_ca_cert_path(s.cert_path.c_str());
-    cli.enable_server_certificate_verification(true);
-    cli.set_connection_timeout(5);
-    cli.set_read_timeout(5);
-    httplib::Params form = {{"sid", b.sid}, {"key", net::base64_encode(b.key)}, {"key2", b.key2}, {"_v", "20"},
-                            {"d", "test-device"}, {"dm", "Test Model"}};
-    if (u_id) form.emplace("u_id", *u_id);
-    if (key2_old) form.emplace("key2_old", *key2_old);
-    auto res = cli.Post("/appup", form);
-    if (!res) return std::nullopt;
-    return net::parse_record<net::http_res>(res->body);
-}
-
-// The client side of the UDP protocol: socket, transport and stream ordering from core/net.
-class ScriptedClient {
-public:
-    ScriptedClient(Service& svc, ManualClock& clock, const Bootstrap& b, const net::http_res& reply)
-        : svc_(svc),
-          socket_([](std::string_view) {}, {"127.0.0.1", 0}),
-          transport_(socket_, net::TransportHooks{[&clock] { return clock.now_ms(); }, nullptr, nullptr, nullptr}),
-          order_(transport_) {
-        transport_.sid = b.sid;
-        transport_.key = b.key;
-        transport_.Set_Server_UDP_Address(reply.port, reply.ip);
-        transport_.start_counter(5);
-    }
-
-    std::int64_t time() {
-        const std::int64_t cc = transport_.get_cc();
-        order_.dictionary_add("0", cc);
-        transport_.send_message_time(net::Request().num("cc", cc).str("part", "time").complete(), cc);
-        return cc;
-    }
-    std::int64_t send(const std::string& part) {
-        const std::int64_t cc = transport_.get_cc();
-        if (part == "sync") order_.dictionary_add("0", cc);
-        transport_.send_message(net::Request().num("cc", cc).str("part", part).open(), cc);
-        return cc;
-    }
-
-    // Lets the service handle what was sent (unless only pushes are on their way), then takes every
-    // datagram that comes back through the client's ordering. The datagram at `skip_index` is lost
-    // on the way, as a lossy network would lose it.
-    std::vector<net::receive_Base> exchange(int skip_index = -1, bool serve = true,
-                                            std::chrono::milliseconds first_wait = 2000ms) {
-        if (serve) svc_.poll_for(2s);
-        std::vector<net::receive_Base> out;
-        int index = 0;
-        while (auto d = socket_.pop_wait(index == 0 ? first_wait : 200ms)) {
-            raw.push_back(d->text);
-            if (index++ == skip_index) continue;
-            auto frame = net::read_frame(d->text, {transport_.sid, transport_.key, "", {}}, order_, nullptr);
-            if (frame.kind != net::FrameResult::Kind::message) continue;
-            order_.order(std::move(frame.frame->message), frame.frame->text, frame.frame->arrival, {"", ""},
-                         [&](net::receive_Base& m) {
-                             out.push_back(m);
-                             if (m.part == "sync") order_.dictionary_add("0", 1);  // the client restarts at 1
-                         });
-        }
-        return out;
-    }
-
-    net::Transport& transport() { return transport_; }
-    net::StreamOrder& order() { return order_; }
-    std::vector<std::string> raw;
-
-private:
-    Service& svc_;
-    net::UdpSocket socket_;
-    net::Transport transport_;
-    net::StreamOrder order_;
-};
 
 class ScriptedClientTest : public ::testing::Test {
 protected:
@@ -257,7 +174,9 @@ TEST_F(ScriptedClientTest, EveryOtherHttpsRequestGetsAClearErrorRecord) {
         {"appup without a form", [&] { return cli.Post("/appup", "{}", "application/json"); }, 415},
         {"appup with an empty form", [&] { return cli.Post("/appup", "", form); }, 400},
         {"body over the limit", [&] { return cli.Post("/appup", std::string(config.limits.https_body_bytes + 1, 'a'), form); }, 413},
-        {"accounts not here yet", [&] { return cli.Post("/signin", "email=a", form); }, 200},
+        {"sign-in without its fields", [&] { return cli.Post("/signin", "email=a", form); }, 400},
+        {"guest picture without a device", [&] { return cli.Post("/IamANewUser", "_v=20", form); }, 400},
+        {"sign-in without a form", [&] { return cli.Post("/signin", "{}", "application/json"); }, 415},
         {"leagues not here yet", [&] { return cli.Post("/RankC12", "x=1", form); }, 200},
     };
     for (const auto& c : cases) {
