@@ -72,6 +72,7 @@ bool run_until(Client& c, ServiceUnderTest& s, Pred done, int max_frames = 3000,
         s.svc->poll();
         c.loop.tick(frame);
         s.clock->advance(static_cast<std::int64_t>(frame * 1000));
+        s.svc->tick();
     }
     return done();
 }
