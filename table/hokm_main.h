@@ -159,6 +159,9 @@ public:
         std::function<void()> timer_pause;
         std::function<void()> timer_hide;
         std::function<void()> level_bar_hide;
+        // Heads-up display, called by the choreography.
+        std::function<void(int seat, bool delay)> crown_init;  // seat -1 hides the crown
+        std::function<void()> icons_fly;                       // icons fly to their users' new seats
         // Game flow: the start of a game from a quick-play snapshot (its `play` message).
         std::function<void(const net::receive_Base& play, const std::string& type, int play_counter)> start_game;
     } hooks;
@@ -178,6 +181,12 @@ public:
         std::function<void()> cope_9_bazgasht_dast_dealer;
         std::function<void(bool sync)> ace_Ghabl_Cope;
         std::function<void()> trick_gathered;  // the four cards of a trick are frozen on their pile
+        // What the game flow asks of the choreography.
+        std::function<void(const std::vector<int>& natural_codes)> card_Set_Sequn_Pos_Rot_And_Texture_For_Ace;
+        std::function<void()> ace_deal_start;            // card `cardTurn` is lifted and thrown
+        std::function<void(int cope_index)> cope_RightDown_5Of10;
+        std::function<void(int entry)> pakhsh_Right1;    // the group led by `cardIndex[entry]` is dealt
+        std::function<void()> chidan_Dast_Man_Darham;    // the growing hand laid out, unsorted
     } steps;
 
     // --- table model -------------------------------------------------------------------------------
