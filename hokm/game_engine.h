@@ -55,6 +55,8 @@ struct AceOutcome {
     int hakem = kNoSeat;                             // position of the hakem
     std::optional<std::pair<int, int>> exchange;     // positions whose players swap (rule `r`)
     std::array<std::string, kSeats> players_after;   // order for the rest of the game
+
+    bool operator==(const AceOutcome&) const = default;
 };
 
 struct TrickEnd {
@@ -62,12 +64,16 @@ struct TrickEnd {
     std::array<int, 4> cards{};  // natural codes in play order
     int winner = kNoSeat;        // position
     TeamCounts tricks{};         // tricks of team 0 and 1 in the hand after this trick
+
+    bool operator==(const TrickEnd&) const = default;
 };
 
 struct HandEnd {
     int hakem = kNoSeat;  // hakem of the hand that ended
     TeamCounts tricks{};  // the hand's tricks
     HandScore score;      // winner, kot, hands after, game_over, six_six, kot_dast_six, next_hakem
+
+    bool operator==(const HandEnd&) const = default;
 };
 
 struct GameEnd {
@@ -77,6 +83,8 @@ struct GameEnd {
     TeamCounts kots{};          // `team_0_kot`, `team_1_kot`
     TeamCounts hakem_kots{};    // `team_0_h_kot`, `team_1_h_kot`
     std::string players_02;     // ids at positions 0 and 2, comma-separated
+
+    bool operator==(const GameEnd&) const = default;
 };
 
 struct Event {
@@ -98,6 +106,8 @@ struct Event {
     std::optional<TrickEnd> trick;  // the fourth card of a trick
     std::optional<HandEnd> hand_end;  // the trick that won a hand (a team's seventh)
     std::optional<GameEnd> game;    // the card that ended the game, or the end by request
+
+    bool operator==(const Event&) const = default;
 };
 
 // What a table snapshot shows of the game.
@@ -113,6 +123,8 @@ struct GameSnapshot {
     TeamCounts hands{};
     // Each position's remaining cards per suit, ordering ranks high to low (`c_0` .. `c_3`).
     std::array<std::array<std::vector<int>, kSuits>, kSeats> hand_ranks{};
+
+    bool operator==(const GameSnapshot&) const = default;
 };
 
 class GameEngine {

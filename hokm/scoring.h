@@ -53,6 +53,8 @@ struct HandScore {
     bool six_six = false;      // the counts were set back by `_6655` (its chat line shows)
     bool kot_dast_six = false; // `koot_d6` turned the kot into a setback (chat line `hokm_26`)
     int next_hakem = 0;        // hakem of the next hand; unchanged when the game is over
+
+    bool operator==(const HandScore&) const = default;
 };
 
 // Scores a finished hand: `hands` before it, `tricks` taken in it (the team with more won),
