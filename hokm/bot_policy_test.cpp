@@ -10,7 +10,7 @@ namespace hokm {
 namespace {
 
 constexpr int c(int suit, int rank) { return card_code(suit, rank); }
-constexpr int A = kAce, K = kKing, Q = kQueen, J = kJack;
+constexpr int A = kAce, K = kKing, Q = kQueen;
 
 struct PlayCase {
     const char* name;
