@@ -202,6 +202,35 @@ TEST(EngineGames, TwoHundredBotGamesEndAtTheGoalAndTheClientMirrorAgrees) {
     EXPECT_TRUE(trumps_seen.count(kSaras) || trumps_seen.count(kNaras) || trumps_seen.count(kTaknaras));
 }
 
+TEST(EngineGames, BotsBeatPlayersWhoPlayAtRandom) {
+    // One-hand games; the bots sit on team 0 for odd seeds and on team 1 for even ones.
+    int bot_wins = 0;
+    const int games = 200;
+    for (std::uint64_t seed = 1; seed <= games; ++seed) {
+        GameConfig g = config_for(seed);
+        g.rules.dast_count = 1;
+        GameEngine e(g);
+        const int bot_team = static_cast<int>(seed % 2);
+        Shuffler bot(seed), chance(seed + 1000);
+        while (!e.over()) {
+            const int p = e.whose_move();
+            const bool smart = team_of(p) == bot_team;
+            std::optional<Event> ev;
+            if (e.phase() == Phase::cut) {
+                ev = e.cut(p, bot_cut(bot));
+            } else if (e.phase() == Phase::trump) {
+                ev = e.choose_trump(p, smart ? bot_trump(e.first_five(), g.rules.sna, bot) : static_cast<int>(chance.below(4)));
+            } else {
+                const std::vector<int> ok = e.legal(p);
+                ev = e.play(p, smart ? bot_play(e.seat_view(p), bot) : ok[static_cast<std::size_t>(chance.below(ok.size()))]);
+            }
+            ASSERT_TRUE(ev);
+        }
+        bot_wins += e.result()->winner == bot_team;
+    }
+    EXPECT_GE(bot_wins, games * 7 / 10);
+}
+
 TEST(EngineGames, ARecordedSeedReplaysTheSameEvents) {
     for (const bool time_outs : {false, true}) {
         GameEngine first(config_for(4242)), second(config_for(4242));
