@@ -82,6 +82,12 @@ void GameEngine::start_hand() {
     tricks_ = {};
 }
 
+int GameEngine::position_of(const std::string& id) const {
+    for (int p = 0; p < kSeats; ++p)
+        if (players_[static_cast<std::size_t>(p)] == id) return p;
+    return kNoSeat;
+}
+
 int GameEngine::whose_move() const {
     switch (phase_) {
         case Phase::cut: return cutter();

@@ -163,6 +163,8 @@ public:
     int turn_seconds() const;
     // Current order (after the partner exchange); team 0 = entries 0 and 2.
     const std::array<std::string, kSeats>& players() const { return players_; }
+    // Position of a user id in the current order, kNoSeat when not seated.
+    int position_of(const std::string& id) const;
     const AceOutcome& ace() const { return ace_; }
     // The `play` event, then every accepted action in order.
     const std::vector<Event>& events() const { return events_; }

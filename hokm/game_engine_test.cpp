@@ -363,6 +363,8 @@ TEST(EngineDeal, AceDealDecidesTheHakemAndThePartnerExchange) {
             EXPECT_EQ(a.players, config().players);
             EXPECT_EQ(e.players(), a.players_after);
             EXPECT_EQ(e.hakem(), a.hakem);
+            for (int p = 0; p < 4; ++p) EXPECT_EQ(e.position_of(a.players_after[static_cast<std::size_t>(p)]), p);
+            EXPECT_EQ(e.position_of("nobody"), kNoSeat);
             if (a.exchange) {
                 ++exchanged;
                 EXPECT_TRUE(r);
