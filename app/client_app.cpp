@@ -2,6 +2,7 @@
 
 #include "accounts/accounts.h"
 #include "engine/log.h"
+#include "lobby/lobby.h"
 #include "service/service.h"
 #include "net/udp_socket.h"
 #include "table/table_scene.h"
@@ -35,6 +36,7 @@ ClientApp::ClientApp(Settings settings, QObject* parent)
         return std::make_unique<net::UdpSocket>([](std::string_view line) { engine::log_line(line); });
     });
     install_accounts(*scene_);
+    install_lobby(*scene_);
 }
 
 ClientApp::~ClientApp() {

@@ -27,6 +27,15 @@ mysocket::mysocket(Platform platform, QObject* parent) : QObject(parent), platfo
         signup_check();
         comment_check();
     };
+    hz.log = [](std::string_view line) { engine::log_line(line); };
+    // Bootstrap, sign-in and new-user answers all carry the stake table; features chain after this.
+    hooks.bootstrap_accepted = [this](const net::http_res& res) { hokm_zarib_set(QString::fromStdString(res.hokm_table_level)); };
+}
+
+void mysocket::hokm_zarib_set(const QString& text) {
+    const std::string problem = hz.set(text.toStdString());
+    if (!problem.empty()) engine::log_line(problem);
+    emit stakesChanged();
 }
 
 mysocket::~mysocket() { routines_.stop_all(); }

@@ -26,6 +26,7 @@
 #include <deque>
 #include "settings.h"
 #include "game_mother.h"
+#include "zarib_table.h"
 
 namespace kestrelo {
 
@@ -179,6 +180,10 @@ public:
     void btn_quit_onclick();
     bool quit(bool res);
 
+    // The stake table of the server (bootstrap and sign-in); every feature reads its lookups here.
+    Zarib_Table hz;
+    void hokm_zarib_set(const QString& text);
+
     void game_level_score_coin_update(int level, qint64 score, qint64 coin_change);
     void coin_set(qint64 change);
     static QString card_level(int level);
@@ -269,6 +274,7 @@ public:
 signals:
     void languageChanged();
     void standingChanged();  // level, score or coins
+    void stakesChanged();    // a new stake table
     void quitRequested();
     void openUrlRequested(const QString& url);
 

@@ -39,6 +39,8 @@ class Pnl_Games : public Panel {
     QML_NAMED_ELEMENT(GamesPanel)
     QML_UNCREATABLE("owned by the core")
     Q_PROPERTY(QList<QObject*> content_games READ entries NOTIFY entriesChanged)
+    Q_PROPERTY(kestrelo::ui::Button* btn_qplay READ btn_qplay CONSTANT)
+    Q_PROPERTY(kestrelo::ui::Button* btn_free_games READ btn_free_games CONSTANT)
 public:
     explicit Pnl_Games(QObject* parent = nullptr);
     void init(mysocket* manager) { manager_ = manager; }
@@ -46,6 +48,9 @@ public:
     void reset();
     QList<QObject*> entries() const;
     App_Language app_language = App_Language::none;
+    // Quick play and the free-games list of Hokm; hidden until the lobby takes them.
+    ui::Button* btn_qplay() { return &btn_qplay_; }
+    ui::Button* btn_free_games() { return &btn_free_games_; }
 
 signals:
     void entriesChanged();
@@ -53,6 +58,7 @@ signals:
 private:
     mysocket* manager_ = nullptr;
     std::vector<main_game_list*> content_games_;
+    ui::Button btn_qplay_, btn_free_games_;
 };
 
 }  // namespace kestrelo

@@ -53,5 +53,13 @@ Item {
                 }
             }
         }
+        // Hokm's quick play and its list of free games (shown once the lobby is installed).
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 24
+            layoutDirection: controller && controller.btn_qplay.caption.rtl ? Qt.RightToLeft : Qt.LeftToRight
+            KButton { width: 300; model: controller ? controller.btn_qplay : null }
+            KButton { width: 236; primary: false; model: controller ? controller.btn_free_games : null }
+        }
     }
 }

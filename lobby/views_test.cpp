@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlExtensionPlugin>
+#include <QQuickItem>
+
+#include "core/core_fixture.h"
+#include "core/pnl_games.h"
+#include "lobby/lobby.h"
+
+Q_IMPORT_QML_PLUGIN(Kestrelo_CorePlugin)
+Q_IMPORT_QML_PLUGIN(Kestrelo_LobbyPlugin)
+
+using namespace kestrelo;
+
+namespace {
+struct ViewFixture : kestrelo::testing::CoreFixture {
+    QQmlEngine engine;
+    QList<QQmlError> warnings;
+    Lobby* lobby = install_lobby(*scene);
+    ViewFixture() {
+        engine.setOutputWarningsToStandardError(false);
+        QObject::connect(&engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& w) { warnings += w; });
+    }
+    std::unique_ptr<QObject> create(Panel* p) {
+        QQmlComponent c(&engine, p->view());
+        EXPECT_TRUE(c.isReady()) << p->name().toStdString() << ": " << c.errorString().toStdString();
+        // The window's canvas size, so lists lay out their rows.
+        std::unique_ptr<QObject> item(c.createWithInitialProperties(
+            {{"controller", QVariant::fromValue<QObject*>(p)}, {"width", 720}, {"height", 1280}}));
+        EXPECT_NE(item, nullptr) << p->name().toStdString();
+        return item;
+    }
+};
+
+void visible_items(QQuickItem* item, std::vector<QQuickItem*>& out) {
+    if (!item->isVisible()) return;
+    out.push_back(item);
+    for (QQuickItem* c : item->childItems()) visible_items(c, out);
+}
+
+QStringList shown_texts(QObject* root) {
+    std::vector<QQuickItem*> items;
+    visible_items(qobject_cast<QQuickItem*>(root), items);
+    QStringList out;
+    for (QQuickItem* i : items)
+        if (i->metaObject()->indexOfProperty("text") >= 0) out << i->property("text").toString();
+    return out;
+}
+}  // namespace
+
+TEST(LobbyViews, EveryViewLoadsBindsAndShowsItsControllersState) {
+    ViewFixture f;
+    mysocket& m = f.core();
+    m.set_App_Language(App_Language::Farsi);
+    m.init();
+    f.lobby->demo_standing();
+    m.btn_tables_back_on_click();
+    Lobby& l = *f.lobby;
+    l.zarib_help.show();
+    l.pnl_qplay.call_in_sync();
+    l.free_games.show_items(R"({"titles":["A","B","C"],"items":[7,10,5,90,50,5,20,10,450,250,3,40,20,1800,1000]})");
+
+    std::map<QString, std::unique_ptr<QObject>> views;
+    for (Panel* p : std::initializer_list<Panel*>{&l.pnl_level, &l.zarib_help, &l.free_games, &l.pnl_qplay, m.pnl_games})
+        views[p->name()] = f.create(p);
+
+    // In the games list: chips and the menu button, no progress; quick play under the game.
+    QStringList level = shown_texts(views["pnl_level"].get());
+    EXPECT_TRUE(level.contains(QStringLiteral("۱۲۵۰۰"))) << level.join('|').toStdString();
+    EXPECT_FALSE(level.contains(QStringLiteral("۳۱۲۰")));
+    m.pnl_games->show();
+    const QStringList games = shown_texts(views["pnl_games"].get());
+    EXPECT_TRUE(games.contains(messages::quick_play[App_Language::Farsi])) << games.join('|').toStdString();
+    EXPECT_TRUE(games.contains(messages::free_games[App_Language::Farsi]));
+
+    // Hokm chosen: level, score and the bar's end.
+    m.gameIconTouch(game_Current::hokm);
+    level = shown_texts(views["pnl_level"].get());
+    EXPECT_TRUE(level.contains(QStringLiteral("۶")));
+    EXPECT_TRUE(level.contains(QStringLiteral("۳۱۲۰")));
+    EXPECT_TRUE(level.contains(QStringLiteral("۳۷۹۹")));
+    EXPECT_TRUE(level.contains(messages::score_[App_Language::Farsi]));
+
+    const QStringList stakes = shown_texts(views["zarib_help"].get());
+    EXPECT_TRUE(stakes.contains(QStringLiteral("طلایی"))) << stakes.join('|').toStdString();
+    EXPECT_TRUE(stakes.contains(QStringLiteral("+۴۰")));
+    EXPECT_TRUE(stakes.contains(messages::basheh[App_Language::Farsi]));
+
+    const QStringList free = shown_texts(views["free_games"].get());
+    EXPECT_TRUE(free.contains("C")) << free.join('|').toStdString();
+    EXPECT_TRUE(free.contains(QStringLiteral("-۲۵۰")));
+
+    const QStringList qplay = shown_texts(views["pnl_qplay"].get());
+    EXPECT_TRUE(qplay.contains(messages::finding_players[App_Language::Farsi])) << qplay.join('|').toStdString();
+    EXPECT_TRUE(qplay.contains(QStringLiteral("۱ بازیکن")));
+    // A controller change reaches the view.
+    l.pnl_qplay.receive_data(net::receive_Base{.data = R"({"res":6,"count":3})"});
+    EXPECT_TRUE(shown_texts(views["pnl_qplay"].get()).contains(QStringLiteral("۳ بازیکن")));
+
+    for (const auto& w : f.warnings) ADD_FAILURE() << w.toString().toStdString();
+}
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
