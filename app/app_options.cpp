@@ -41,6 +41,8 @@ AppOptions AppOptions::parse(const QStringList& args) {
             o.demo_lobby = true;
         } else if (a == "--demo-guest") {
             o.demo_guest = true;
+        } else if (a == "--demo-quick-play") {
+            o.demo_quick_play = true;
         } else if (a == "--demo-table") {
             o.demo_table = true;
         } else {
@@ -63,6 +65,7 @@ QString AppOptions::usage() {
         "  --after SECONDS           when to take the screenshot (default 2)\n"
         "  --language en|persian|farsi  interface language for this run\n"
         "  --demo-lobby              show the games list and the quit question without a service\n"
+        "  --demo-quick-play         Hokm's lobby with the level bar and quick play looking for players, without a service\n"
         "  --demo-guest              show the welcome panel with the guest form open, without a service\n"
         "  --demo-table              open a Hokm table in the middle of a hand and play it out, without a service\n"
         "  --headless                run without a window, logging the session's state changes\n"

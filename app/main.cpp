@@ -17,6 +17,7 @@
 #include "client_app.h"
 #include "headless.h"
 #include "accounts/accounts.h"
+#include "lobby/lobby.h"
 #include "core/main_scene.h"
 #include "core/messages.h"
 #include "core/sprites.h"
@@ -27,6 +28,7 @@
 Q_IMPORT_QML_PLUGIN(Kestrelo_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_TablePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_AccountsPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrelo_LobbyPlugin)
 
 using namespace kestrelo;
 
@@ -91,7 +93,7 @@ int main(int argc, char** argv) {
 
     Settings settings = Settings::load();
     // The demonstration table needs no service: give the core an address it never calls.
-    if (opt.demo_table && settings.service_url.isEmpty()) settings.service_url = "https://127.0.0.1:1/";
+    if ((opt.demo_table || opt.demo_quick_play) && settings.service_url.isEmpty()) settings.service_url = "https://127.0.0.1:1/";
     engine::log_to_file((settings.data_dir + "/kestrelo.log").toStdString());
     ClientApp client(settings);
     mysocket& core = client.core();
@@ -109,8 +111,13 @@ int main(int argc, char** argv) {
     if (opt.demo_lobby) {
         core.set_App_Language(static_cast<App_Language>(client.prefs().get_int("language", 3)));
         core.init();
+        Lobby::of(client.scene())->demo_standing();
         core.btn_tables_back_on_click();
         core.btn_quit_onclick();
+    } else if (opt.demo_quick_play) {
+        core.set_App_Language(opt.language.isEmpty() ? App_Language::Farsi : language_option(opt.language));
+        core.init();
+        Lobby::of(client.scene())->demo_quick_play();
     } else if (opt.demo_table) {
         core.init();
         demo_table::start(core);
@@ -124,6 +131,7 @@ int main(int argc, char** argv) {
     if (!opt.language.isEmpty()) {
         core.set_App_Language(language_option(opt.language));
         if (core.pnl_games->shown()) core.pnl_games->show();  // rebuild for the new direction
+        if (opt.demo_quick_play) Lobby::of(client.scene())->demo_quick_play();
         if (opt.demo_lobby) core.btn_quit_onclick();
     }
 

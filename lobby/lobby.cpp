@@ -79,3 +79,15 @@ void Lobby::demo_standing() {
 }
 
 }  // namespace kestrelo
+
+namespace kestrelo {
+
+void Lobby::demo_quick_play() {
+    auto* scene = parent() ? qobject_cast<MainScene*>(parent()) : nullptr;
+    if (!scene) return;
+    demo_standing();
+    scene->core().gameIconTouch(game_Current::hokm);
+    pnl_qplay.demo(3);
+}
+
+}  // namespace kestrelo

@@ -24,6 +24,8 @@ public:
 
     // A sample standing and stake table for the demonstration screens (no service).
     void demo_standing();
+    // Hokm chosen, with quick play looking for players.
+    void demo_quick_play();
 
     static Lobby* of(MainScene& scene);
 };

@@ -195,6 +195,13 @@ void QPlay::call_in_sync() {
     keep_alive_start();
 }
 
+void QPlay::demo(int players) {
+    set_labels();
+    count_set(players);
+    btn_cancel_.set_interactable(true);
+    Panel::show();
+}
+
 void QPlay::hide() {
     keep_alive_.stop();
     Panel::hide();

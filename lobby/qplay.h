@@ -106,6 +106,9 @@ public:
     void call_in_sync();
     void hide();
 
+    // The searching panel with `players` gathered, for the demonstration screens (sends nothing).
+    void demo(int players);
+
     bool keep_alive_running() const { return keep_alive_.running(); }
     ui::Text* searching() { return &txt_searching_; }
     ui::Text* count() { return &txt_count_; }

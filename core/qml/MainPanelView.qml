@@ -30,7 +30,7 @@ Item {
     }
     Column {
         anchors.horizontalCenter: parent.horizontalCenter
-        y: 70
+        y: 150  // below the level bar
         spacing: 6
         Text {
             anchors.horizontalCenter: parent.horizontalCenter

@@ -39,13 +39,14 @@ Item {
                     spacing: 8
                     Row {
                         width: parent.width
+                        height: 40
                         spacing: 10
                         layoutDirection: root.rtl ? Qt.RightToLeft : Qt.LeftToRight
-                        KText { model: controller ? controller.txt_level_title : null; color: Style.inkSoft; font.pixelSize: Style.smallSize; wrapMode: Text.NoWrap }
-                        KText { model: controller ? controller.txt_level : null; color: Style.gold; font.bold: true; wrapMode: Text.NoWrap }
+                        KText { model: controller ? controller.txt_level_title : null; color: Style.inkSoft; height: 40; font.pixelSize: Style.smallSize; wrapMode: Text.NoWrap }
+                        KText { model: controller ? controller.txt_level : null; color: Style.gold; height: 40; font.bold: true; wrapMode: Text.NoWrap }
                         Item { width: 14; height: 1 }
-                        KText { model: controller ? controller.txt_score_title : null; color: Style.inkSoft; font.pixelSize: Style.smallSize; wrapMode: Text.NoWrap }
-                        KText { model: controller ? controller.txt_score : null; font.bold: true; wrapMode: Text.NoWrap }
+                        KText { model: controller ? controller.txt_score_title : null; color: Style.inkSoft; height: 40; font.pixelSize: Style.smallSize; wrapMode: Text.NoWrap }
+                        KText { model: controller ? controller.txt_score : null; font.bold: true; height: 40; wrapMode: Text.NoWrap }
                     }
                     Item {
                         width: parent.width
