@@ -41,7 +41,7 @@ Item {
                             id: row
                             required property var modelData
                             width: list.width
-                            height: 150
+                            height: 184
                             radius: 18
                             color: "#214f63"
                             border.color: Style.panelEdge
