@@ -35,8 +35,9 @@ ClientApp::ClientApp(Settings settings, QObject* parent)
     scene_ = std::make_unique<MainScene>(loop_, prefs_, *secrets_, http_, scenes_, settings_, [] {
         return std::make_unique<net::UdpSocket>([](std::string_view line) { engine::log_line(line); });
     });
-    install_accounts(*scene_);
+    // The lobby first: the account forms draw above the level bar.
     install_lobby(*scene_);
+    install_accounts(*scene_);
 }
 
 ClientApp::~ClientApp() {

@@ -105,6 +105,8 @@ TEST(LevelPanel, NamesScoresAndChipsInTheLanguagesDigits) {
 TEST(LevelPanel, ProgressInAGamesTablesAndTheMenuButtonInTheGamesList) {
     LevelPanelFixture t;
     EXPECT_EQ(t.core().panels().find("pnl_level"), &t.panel());
+    EXPECT_FALSE(t.panel().shown());  // no standing before the first session sync
+    t.core().coin_set(0);
     EXPECT_TRUE(t.panel().shown());
     EXPECT_TRUE(t.panel().travels_with_table);
 

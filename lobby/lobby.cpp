@@ -17,7 +17,6 @@ Lobby* install_lobby(MainScene& scene) {
     // The level bar is always on screen in the lobby and goes with the user to a table.
     m.panels().add(&l->pnl_level);
     l->pnl_level.travels_with_table = true;
-    l->pnl_level.show();
     m.panels().add(&l->zarib_help);
     l->zarib_help.travels_with_table = true;
     l->zarib_help.front_rank = 11;
@@ -44,9 +43,11 @@ Lobby* install_lobby(MainScene& scene) {
         level->level_score_show(true);
     };
     m.hooks.level_panel_hide_score = [level] { level->level_score_show(false); };
+    // Shown from the first session sync on (before it there is no standing to show).
     QObject::connect(&m, &mysocket::standingChanged, level, [level, show_standing, &m] {
         level->coin_set(m.coin);
         show_standing();
+        level->show();
     });
     level->level_score_show(false);
 

@@ -30,7 +30,7 @@ Item {
     }
     Column {
         anchors.horizontalCenter: parent.horizontalCenter
-        y: 150  // below the level bar
+        y: 70
         spacing: 6
         Text {
             anchors.horizontalCenter: parent.horizontalCenter

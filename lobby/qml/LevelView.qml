@@ -1,7 +1,8 @@
 import QtQuick
 
-// The level bar across the top: level and score with the progress to the next level (or the menu
-// button while no game is chosen), and the chips.
+// The level bar: level and score with the progress to the next level (or the menu button while no
+// game is chosen), and the chips. Along the bottom of the lobby, under the title's way; along the
+// top of a table, where the hand does not lie.
 Item {
     id: root
     property var controller
@@ -12,7 +13,8 @@ Item {
 
     Rectangle {
         id: strip
-        x: 16; y: 14
+        x: 16
+        y: controller && controller.scene === 1 ? 14 : root.height - height - 14
         width: parent.width - 32
         height: 104
         radius: 26
