@@ -71,6 +71,14 @@ TEST(QuickPlay, RequestsCarryTheirMembersInOrder) {
     const std::int64_t cc = t.core().transport->requestList.back().cc;
     EXPECT_TRUE(has_prefix(R"({"cc":)" + std::to_string(cc - 1) + R"(,"game":"hokm","part":"qplay","t":)"));
     EXPECT_TRUE(has_prefix(R"({"cc":)" + std::to_string(cc) + R"(,"part":"fglist","lang":3,"t":)"));
+
+    t.answer(R"("part":"qplay","res":1,"count":1)");
+    t.loop().run_for(4.1);
+    t.qplay().btn_cancel_OnClick();
+    texts.clear();
+    for (const auto& r : t.core().transport->requestList) texts.push_back(r.message_json);
+    EXPECT_TRUE(has_prefix(R"({"cc":)" + std::to_string(cc + 1) + R"(,"part":"my_cc","t":)"));
+    EXPECT_TRUE(has_prefix(R"({"cc":)" + std::to_string(cc + 2) + R"(,"game":"hokm","part":"qplay_cancel","t":)"));
 }
 
 TEST(QuickPlay, CancelTwiceSendsOneCancelNamingHokmAndTheBackKeyIsCancel) {
