@@ -220,8 +220,8 @@ engine::Routine QPlay::keep_alive() {
     }
 }
 
+// The busy mark is left alone: a lost request's notice comes while the reconnect shows it.
 void QPlay::notice(const QString& text, double seconds) {
-    manager_->spinner_full_screen->hide();
     manager_->message->show(text, message_box_buttons::none, false, false, seconds, message_Box::Callback{});
 }
 

@@ -192,9 +192,12 @@ TEST(QuickPlay, ALostRequestShowsTheNetworkMessageForThreeSeconds) {
     ASSERT_TRUE(t.connect());
     t.core().set_App_Language(App_Language::English);
     start(t);
-    // Nothing answers: resent, then abandoned; the reconnect shows its own waiting message over ours.
+    // Nothing answers: resent, then abandoned about 12 s later; the clean-up runs inside the reconnect.
     t.loop().run_for(13);
     EXPECT_FALSE(t.qplay().shown());
+    EXPECT_EQ(t.message(), "Network error.. try again");
+    EXPECT_TRUE(t.core().spinner_full_screen->shown());  // reconnecting
+    EXPECT_EQ(t.core().input, input_enum::time);
     // The clean-up itself: hide and the network message without buttons for 3 s.
     t.qplay().call_in_sync();
     t.qplay().req_lose();
