@@ -56,7 +56,7 @@ void pnl_Level::init(mysocket* manager, QString menu_name) {
     connect(manager_, &mysocket::languageChanged, this, [this] {
         set_rtl();
         level_score_set(level_, score_);
-        txt_coin_.set_text(manager_->num2lang(coin_));
+        coin_set(coin_);
     });
     set_rtl();
     coin_set(manager_->coin);
