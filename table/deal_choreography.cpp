@@ -136,9 +136,10 @@ engine::Routine deal_choreography::tak_Hakem_after(int sharikId) {
     co_await engine::wait(1.5);
     mysocket* m = t_.manager();
     const int h = t_.hakem();
+    // Kept for the seat pivot, also when nobody moves.
+    if (m) t_.hakem_id = m->players_Id[seat_at(h)];
     if (m && (sharikId == hokm::next_seat(h) || sharikId == hokm::previous_seat(h))) {
         std::swap(m->players_Id[seat_at(sharikId)], m->players_Id[seat_at(hokm::partner_of(h))]);
-        t_.hakem_id = m->players_Id[seat_at(h)];
         t_.players_Set_Id_spectator();
         t_.set_hakem(std::max(0, t_.get_Player_Id_0To3(t_.hakem_id)));
         if (t_.hooks.icons_fly) t_.hooks.icons_fly();
@@ -246,7 +247,7 @@ void deal_choreography::cope_RightDown_5Of10(int cope_index) {
         c.state = card_Status::lock_;
     }
     if (cope_index == 0) {
-        cope_jay_Avalie_8Of10();
+        t_.cope_jay_Avalie_8Of10();
         return;
     }
     const auto range = static_cast<std::size_t>(geometry::cut_range(cope_index));
