@@ -113,7 +113,10 @@ int main(int argc, char** argv) {
         core.btn_quit_onclick();
     } else if (opt.demo_table) {
         core.init();
-        demo_table::start(core);
+        if (opt.demo_deal)
+            demo_table::start_deal(core);
+        else
+            demo_table::start(core);
     } else if (opt.demo_guest) {
         core.set_App_Language(opt.language.isEmpty() ? App_Language::Farsi : language_option(opt.language));
         core.init();
