@@ -292,9 +292,14 @@ void deal_choreography::cope_9_bazgasht_dast_dealer() {
 // --- the deal ------------------------------------------------------------------------------------------------
 
 void deal_choreography::pakhsh_Right1(int e) {
-    if (e < 0 || e > 51) return;
+    // Only the group the deal waits for starts, and only once: a second resume would deal it twice.
+    if (e < 0 || e > 51 || e != t_.cardParent || t_.cardTurn != t_.cardParent ||
+        entry(e).animation_State != S::none || entry(e).collision_State == card_Collision_State::pakhsh_Partab) {
+        engine::log_line("table: deal resumed at entry " + std::to_string(e) + " while it waits for none there, ignored");
+        return;
+    }
     drag& leader = entry(e);
-    if (e == t_.cardParent && t_.cardTurn == t_.cardParent) leader.last_Child_card = nullptr;
+    leader.last_Child_card = nullptr;
     leader.Animation_state_set(S::pakhsh_Right1);
 }
 

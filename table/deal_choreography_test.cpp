@@ -292,6 +292,8 @@ struct DealRun {
             }
             if (groups.size() == 1) trump_resumed = f.now();
             f.table.steps.pakhsh_Right1(f.table.cardParent);
+            // A second resume (a repeated message) deals nothing twice.
+            f.table.steps.pakhsh_Right1(f.table.cardParent);
             if (f.table.me_playing()) f.table.steps.chidan_Dast_Man_Darham();
         }
     }
