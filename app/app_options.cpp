@@ -45,6 +45,10 @@ AppOptions AppOptions::parse(const QStringList& args) {
             o.demo_quick_play = true;
         } else if (a == "--demo-table") {
             o.demo_table = true;
+            if (i + 1 < args.size() && args[i + 1] == "deal") {
+                o.demo_deal = true;
+                ++i;
+            }
         } else {
             o.error = "unknown option " + a;
         }
@@ -67,7 +71,8 @@ QString AppOptions::usage() {
         "  --demo-lobby              show the games list and the quit question without a service\n"
         "  --demo-quick-play         Hokm's lobby with the level bar and quick play looking for players, without a service\n"
         "  --demo-guest              show the welcome panel with the guest form open, without a service\n"
-        "  --demo-table              open a Hokm table in the middle of a hand and play it out, without a service\n"
+        "  --demo-table [deal]       open a Hokm table in the middle of a hand and play it out, without a service;\n"
+        "                            with deal: start a game there, from the ace deal through the cut to the deal\n"
         "  --headless                run without a window, logging the session's state changes\n"
         "  --sign-in EMAIL           with --headless: sign in as EMAIL (password from KESTRELO_PASSWORD)\n"
         "                            when the device has no account yet\n\n"

@@ -120,7 +120,10 @@ int main(int argc, char** argv) {
         Lobby::of(client.scene())->demo_quick_play();
     } else if (opt.demo_table) {
         core.init();
-        demo_table::start(core);
+        if (opt.demo_deal)
+            demo_table::start_deal(core);
+        else
+            demo_table::start(core);
     } else if (opt.demo_guest) {
         core.set_App_Language(opt.language.isEmpty() ? App_Language::Farsi : language_option(opt.language));
         core.init();

@@ -235,4 +235,152 @@ void start(mysocket& core) {
     core.routines().start(play_out(&core));
 }
 
+// --- the dealing demonstration ------------------------------------------------------------------------
+
+DealDeck deal_deck() {
+    // Eight cards go round before the ace of suit 3 reaches the fourth seat after the dealer.
+    return {{24, 40, 7, 33, 50, 12, 26, 59}, {14, 10, 6, 29, 27, 22, 19, 41, 38, 33, 57, 52, 48}};
+}
+
+namespace {
+
+std::string waiting_snapshot(std::int64_t now) {
+    std::vector<users_class> users;
+    for (int p = 0; p < 4; ++p) users.push_back({names[p], levels[p], ids[p]});
+    net::OrderedJson j = net::OrderedJson::object();
+    j["host_id"] = my_id;
+    j["time"] = now;
+    j["table_id"] = "demo";
+    j["key"] = "a2VzdHJlbG8tZGVtby10YWJsZS1rZXktMzItYnl0ZXM=";
+    j["counter_t"] = 3;
+    j["users"] = net::jsonHelper::ToJson(users);
+    j["ready"] = {ids[0], ids[2], ids[3], my_id};
+    j["bans"] = "";
+    j["mute_p"] = 0;
+    j["mute_s"] = 0;
+    j["msgs"] = "";
+    hokm::hokm_Rules_Info rules;
+    rules.title = "Kestrelo";
+    rules.dast_count = 2;
+    rules.r = false;  // the first ace makes the hakem
+    hokm::write_rules_members(rules, j);
+    return j.dump();
+}
+
+// Until the table releases the game-play gate, which it sets again for the next message.
+engine::Until gate(mysocket* core) {
+    return engine::until([core] { return !core->game_play_in_use; });
+}
+
+// One hand from the spread deck to the sorted fan, with the game flow's part played by the script:
+// the cut by the hakem's partner, the trump, the local user's faces.
+engine::Routine deal_hand(mysocket* core, hokm__main* t, int trump) {
+    const DealDeck deck = deal_deck();
+    const int hakem = t->hakem();
+    co_await gate(core);
+    co_await engine::wait(1.0);  // the cutter chooses
+    core->game_play_in_use = true;
+    t->steps.cope_RightDown_5Of10(20);
+    // The hakem's five; the trump.
+    co_await gate(core);
+    core->game_play_in_use = true;
+    if (hakem == 0) {
+        t->card_Texture_Suit_Rank_Set(std::vector<int>(deck.hand.begin(), deck.hand.begin() + 5), 0);
+        co_await engine::wait(0.5);
+        t->steps.chidan_Dast_Man_Darham();
+        co_await engine::wait(2.2);
+    } else {
+        co_await engine::wait(1.0);
+    }
+    t->hokm = trump;
+    t->hokm_badge_show(trump);
+    co_await engine::wait(1.5);
+    t->steps.pakhsh_Right1(t->cardParent);
+    // The local user's faces: during the deal, or after it when he deals himself.
+    co_await gate(core);
+    core->game_play_in_use = true;
+    if (hakem == 0)
+        t->card_Texture_Suit_Rank_Set(std::vector<int>(deck.hand.begin() + 5, deck.hand.end()), 5);
+    else
+        t->card_Texture_Suit_Rank_Set(deck.hand, 0);
+    if (hakem != 1) t->steps.pakhsh_Right1(t->cardParent);
+    co_await engine::wait(0.5);
+    t->steps.chidan_Dast_Man_Darham();
+    // The first lead.
+    co_await gate(core);
+}
+
+engine::Routine deal_out(mysocket* core) {
+    co_await engine::until([core] { return core->game_current_class != nullptr; });
+    auto* t = dynamic_cast<hokm__main*>(core->game_current_class);
+    if (!t) co_return;
+    co_await engine::wait(0.5);
+    // The start of a game, as `play` starts it: Sara deals first.
+    for (int p = 0; p < 4; ++p) core->players_Id[static_cast<std::size_t>(p)] = ids[p];
+    t->hamal_id = ids[0];
+    core->play_counter = 1;
+    t->set_hakem(0);
+    t->hokm = -1;
+    t->card_counter = 1;
+    t->cope_zadam = false;
+    t->players_Set_Id_spectator();
+    t->hamal = t->get_Player_Id_0To3(t->hamal_id);
+    t->userTurn = hokm__main::user_Turn_Plass_Plass(t->hamal);
+    core->me_state = user_Me_state::host_player;
+    for (auto& list : t->dast_Man) list.clear();
+    t->players_set_positions();
+    t->icons_show_seats();
+    t->dast_02_set(0);
+    t->dast_13_set(0);
+    t->canvas().txt_dast_0()->set_active(true);
+    t->canvas().txt_dast_1()->set_active(true);
+    t->trick_0 = t->trick_1 = 0;
+    t->crown_show(-1);
+    t->cardParent = t->cardTurn = 0;
+    t->takhakem_Moshakhas_Shodeh = false;
+    t->takShah = !t->rules.r;
+    t->khkh = false;
+    t->steps.card_Set_Sequn_Pos_Rot_And_Texture_For_Ace(deal_deck().ace);
+    core->is_playing = true;
+    core->game_play_in_use = true;
+    t->steps.ace_deal_start();
+    constexpr int trumps[4] = {1, 3, 0, 2};
+    for (int hand = 0;; ++hand) {
+        co_await deal_hand(core, t, trumps[hand % 4]);
+        co_await engine::wait(4);
+        // The next hand: the next hakem, his dealer and his partner's cut.
+        t->set_hakem(hokm__main::user_Turn_Plass_Plass(t->hakem()));
+        t->hamal = hokm__main::user_Turn_Minus_Minus(t->hakem());
+        t->userTurn = hokm__main::user_Turn_Minus_Minus(t->hamal);
+        t->hokm = -1;
+        t->khkh = false;
+        t->cope_zadam = false;
+        t->card_counter = 1;
+        t->hokm_badge_show(-1);
+        t->crown_show(t->hakem());
+        t->turn_show(-1);
+        for (auto& list : t->dast_Man) list.clear();
+        for (drag* c : t->card) c->set_layer(engine::Layer::cards);
+        core->game_play_in_use = true;
+        t->steps.ace_Ghabl_Cope(false);
+    }
+}
+
+}  // namespace
+
+void start_deal(mysocket& core) {
+    core.my_id = my_id;
+    core.my_name = names[1];
+    core.hokm_level_int = levels[1];
+    core.hokm_level = mysocket::card_level(levels[1]);
+    net::receive_Base m;
+    m.part = "sync_tbl_w";
+    m.game = "hokm";
+    m.table_id = "demo";
+    m.id = "demo";
+    m.data = waiting_snapshot(core.time_get());
+    core.routines().start(core.game_scene_load(m, true));
+    core.routines().start(deal_out(&core));
+}
+
 }  // namespace kestrelo::demo_table

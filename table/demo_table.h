@@ -30,5 +30,16 @@ Deal deal();
 // Opens the table on the core (whose init() has run) and plays it out.
 void start(mysocket& core);
 
+// The deck of the dealing demonstration: the ace deal's cards (natural codes, in the order they are
+// thrown) and the local user's 13 cards in deal order.
+struct DealDeck {
+    std::vector<int> ace;
+    std::vector<int> hand;
+};
+DealDeck deal_deck();
+// `--demo-table deal`: a waiting table where a game starts: the ace deal picks the hakem, the deck
+// is gathered, spread and cut, and dealt; then the next hands, each with the next hakem.
+void start_deal(mysocket& core);
+
 }  // namespace demo_table
 }  // namespace kestrelo

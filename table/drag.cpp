@@ -1,5 +1,8 @@
 #include "drag.h"
 
+#include <QMatrix3x3>
+
+#include "core/mysocket.h"
 #include "engine/angles.h"
 #include "geometry.h"
 #include "hokm/cards.h"
@@ -351,6 +354,87 @@ void drag::on_collision() {
             return;
         case card_Collision_State::none: return;
     }
+}
+
+// --- touch ------------------------------------------------------------------------------------------------
+
+QVector3D drag::bounds_size() const {
+    const QMatrix3x3 r = rotation().toRotationMatrix();
+    const QVector3D e = geometry::card_size;
+    QVector3D out;
+    for (int i = 0; i < 3; ++i)
+        out[i] = std::abs(r(i, 0)) * e.x() + std::abs(r(i, 1)) * e.y() + std::abs(r(i, 2)) * e.z();
+    return out;
+}
+
+void drag::pointer_down(float px, float py) {
+    mysocket* m = table_.manager();
+    if (!m) return;
+    if (state == card_Status::cope) {
+        // The cutter's touch: the card's rank holds its place in the spread deck.
+        if (m->time) table_.user0_cope_touch(rank);
+        return;
+    }
+    if (state != card_Status::play || drag_State != card_Drag_State::none || m->uniq_touch || touched_) return;
+    m->uniq_touch = true;
+    touched_ = true;
+    if (table_.dast_man_tedad() > 1) Audio_set(audio_fx::dast_user);
+    const engine::Camera& cam = table_.camera();
+    z = cam.world_to_screen(position()).z();
+    pos_mousedown = position();
+    const QVector3D touch = cam.screen_to_world(px, py, z);
+    offset = position() - touch;
+    Animation_state_set(S::none);
+    if (offset.y() > -0.5f) {
+        drag_State = card_Drag_State::botton;
+        return;
+    }
+    // Taken by its upper part: the card first swings up about the finger.
+    offset = touch;
+    Animation_state_set(touch.x() < position().x() ? S::card_Drag_Left_Get : S::card_Drag_Right_Get);
+}
+
+void drag::pointer_drag(float px, float py) {
+    if (!touched_ || drag_State == card_Drag_State::none) return;
+    if (position().z() > geometry::on_table_z) table_.card_validate(suit);
+    const engine::Camera& cam = table_.camera();
+    const float d = z - 7.5f;
+    // The card rides above the finger, by amounts read off the screen point of its bounds' size;
+    // the height is counted up from the bottom edge of the view.
+    const QVector3D size = cam.world_to_screen(bounds_size());
+    const float w = size.x();
+    const float t = cam.height() - size.y();
+    float sx = px, sy = py;
+    if (drag_State == card_Drag_State::top_Right) {
+        sx -= w / 20;
+        sy -= t / 5;
+    } else if (drag_State == card_Drag_State::top_Left) {
+        sx -= w / 6;
+        sy -= t / 5.5f;
+    }
+    QVector3D p = cam.screen_to_world(sx, sy, d);
+    if (drag_State == card_Drag_State::botton) p += offset;
+    set_position(p);
+}
+
+void drag::pointer_up() {
+    if (!touched_) return;
+    touched_ = false;
+    mysocket* m = table_.manager();
+    if (!m) return;
+    m->uniq_touch = false;
+    if (state != card_Status::play) return;
+    const bool on_table = position().z() > geometry::on_table_z;
+    const bool stop = on_table && table_.card_validate(suit);
+    if (!on_table || stop || !m->time) {
+        drag_State = card_Drag_State::none;
+        Animation_state_set(S::bargasht_be_dast);
+        table_.canvas().stop_go()->set_active(false);
+        return;
+    }
+    const card_Drag_State held = drag_State;
+    table_.throw_own_card(index_, held);
+    table_.card_Remove_User0_Partab(index_, suit, rank, table_.card_counter);
 }
 
 }  // namespace kestrelo

@@ -95,6 +95,15 @@ public:
     QVector3D pos_mousedown;
     float z = 0;
 
+    // The engine's pointer events on the card's collider, in the view's pixels (origin top-left).
+    void pointer_down(float px, float py);
+    void pointer_drag(float px, float py);
+    void pointer_up();
+    // This card took the last pointer down and has not been let go.
+    bool touched() const { return touched_; }
+    // Size of the card's world bounding box.
+    QVector3D bounds_size() const;
+
     // --- motion ----------------------------------------------------------------------------------------
     card_Animation_State animation_State = card_Animation_State::none;
     card_Collision_State collision_State = card_Collision_State::none;
@@ -178,6 +187,7 @@ private:
     bool active_ = false;
     engine::Pose render_;
     engine::RoutineGroup sounds_;
+    bool touched_ = false;
 };
 
 }  // namespace kestrelo

@@ -18,7 +18,7 @@ inline constexpr float table_top = 0;  // the cloth's surface, y
 // The table camera: above and behind the local user's hand, looking down the table; a little to the
 // right, where the middle of the hand's slots is.
 inline constexpr QVector3D camera_position{2.5f, 62, -60};
-inline constexpr QVector3D camera_target{1.5f, 0, 8};
+inline constexpr QVector3D camera_target{1.5f, 0, 3};
 inline constexpr float camera_field_of_view = 42;  // vertical, degrees
 inline constexpr float camera_near = 5, camera_far = 400;
 

@@ -7,6 +7,8 @@
 #include "core/messages.h"
 #include "core/mysocket.h"
 #include "core/spinner.h"
+#include "card_touch.h"
+#include "deal_choreography.h"
 #include "engine/log.h"
 #include "geometry.h"
 #include "hokm/card_text.h"
@@ -103,6 +105,13 @@ hokm__main::hokm__main(QObject* parent)
     : QObject(parent), physics_(physics_settings()), audio_(std::make_unique<table_audio>()) {
     build_world();
     install_routes();
+    choreography_ = std::make_unique<deal_choreography>(*this);
+    touches_ = std::make_unique<card_touch>(*this);
+    canvas_.on_pointer = [this](int phase, float x, float y) {
+        if (phase == 0) touches_->pointer_down(x, y);
+        else if (phase == 1) touches_->pointer_move(x, y);
+        else touches_->pointer_up();
+    };
 }
 
 hokm__main::~hokm__main() {

@@ -29,6 +29,8 @@
 namespace kestrelo {
 
 class mysocket;
+class deal_choreography;
+class card_touch;
 
 // One entry of the snapshot's member list.
 struct users_class {
@@ -187,6 +189,8 @@ public:
         std::function<void(int cope_index)> cope_RightDown_5Of10;
         std::function<void(int entry)> pakhsh_Right1;    // the group led by `cardIndex[entry]` is dealt
         std::function<void()> chidan_Dast_Man_Darham;    // the growing hand laid out, unsorted
+        // The cutter's touch on the spread deck, for the game flow (the cut position, 0 to 51).
+        std::function<void(int cope_index)> user0_cope_touch;
     } steps;
 
     // --- table model -------------------------------------------------------------------------------
@@ -277,6 +281,13 @@ public:
     // The spread deck is in place: the turn timer starts, the gate opens, the cutter is highlighted.
     void cope_Forward_Residam();
 
+    // --- dealing choreography and touches (deal_choreography, card_touch) ---------------------------
+    void user0_cope_touch(int cope_index) {
+        if (steps.user0_cope_touch) steps.user0_cope_touch(cope_index);
+    }
+    deal_choreography& choreography() { return *choreography_; }
+    card_touch& touches() { return *touches_; }
+
     // --- seats -------------------------------------------------------------------------------------
     int get_Player_Id_0To3(const QString& id) const;
     static int user_Turn_Plass_Plass(int t) { return (t + 1) % 4; }
@@ -361,6 +372,9 @@ private:
     int jame_winner_ = -1;
     int jame_next_ = 0;
     int jame_count_ = 0;
+    // Dealing choreography and touches: they fill `steps` and route the view's pointer events.
+    std::unique_ptr<deal_choreography> choreography_;
+    std::unique_ptr<card_touch> touches_;
 };
 
 }  // namespace kestrelo

@@ -6,6 +6,7 @@
 #include <QQuaternion>
 #include <QVariantList>
 #include <QVector3D>
+#include <functional>
 
 #include "core/panel.h"
 #include "core/ui/widgets.h"
@@ -103,6 +104,11 @@ public:
     double clip_far() const { return camera_.far_plane(); }
     // The view's size in canvas units, as pointer events report positions.
     Q_INVOKABLE void set_viewport(double width, double height);
+    // The view's pointer over the table, in the same pixels: phase 0 press, 1 move, 2 release.
+    Q_INVOKABLE void pointer(int phase, double x, double y) {
+        if (on_pointer) on_pointer(phase, static_cast<float>(x), static_cast<float>(y));
+    }
+    std::function<void(int phase, float x, float y)> on_pointer;
 
     // The table in the render frame: the felt (its size is x by z), the centre cloth and the
     // rail's four pieces (each a map of position and size).
