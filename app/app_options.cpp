@@ -49,6 +49,11 @@ AppOptions AppOptions::parse(const QStringList& args) {
                 o.demo_deal = true;
                 ++i;
             }
+        } else if (a == "--demo-hud") {
+            if (auto v = value("--demo-hud")) {
+                o.demo_hud = *v;
+                if (o.demo_hud != "trump" && o.demo_hud != "end") o.error = "--demo-hud is trump or end";
+            }
         } else {
             o.error = "unknown option " + a;
         }
@@ -73,6 +78,7 @@ QString AppOptions::usage() {
         "  --demo-guest              show the welcome panel with the guest form open, without a service\n"
         "  --demo-table [deal]       open a Hokm table in the middle of a hand and play it out, without a service;\n"
         "                            with deal: start a game there, from the ace deal through the cut to the deal\n"
+        "  --demo-hud trump|end      the table's trump choice or its end-of-game panel, without a service\n"
         "  --headless                run without a window, logging the session's state changes\n"
         "  --sign-in EMAIL           with --headless: sign in as EMAIL (password from KESTRELO_PASSWORD)\n"
         "                            when the device has no account yet\n\n"

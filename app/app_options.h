@@ -19,6 +19,7 @@ struct AppOptions {
     bool demo_table = false;    // a table in the middle of a hand, from a snapshot, no service
     bool demo_quick_play = false;  // Hokm's lobby with the level bar and quick play searching, no service
     bool demo_deal = false;     // with demo_table ("--demo-table deal"): a game's start and its deals
+    QString demo_hud;           // trump | end: the table's trump choice or end panel, no service
     bool headless = false;      // no window: the core and controllers on a timer
     QString sign_in;            // headless: sign in with this e-mail (password from KESTRELO_PASSWORD)
     QString error;              // set when the command line is not understood

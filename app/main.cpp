@@ -22,6 +22,7 @@
 #include "core/messages.h"
 #include "core/sprites.h"
 #include "engine/log.h"
+#include "table/demo_hud.h"
 #include "table/demo_table.h"
 #include "version.h"
 
@@ -93,7 +94,8 @@ int main(int argc, char** argv) {
 
     Settings settings = Settings::load();
     // The demonstration table needs no service: give the core an address it never calls.
-    if ((opt.demo_table || opt.demo_quick_play) && settings.service_url.isEmpty()) settings.service_url = "https://127.0.0.1:1/";
+    if ((opt.demo_table || opt.demo_quick_play || !opt.demo_hud.isEmpty()) && settings.service_url.isEmpty())
+        settings.service_url = "https://127.0.0.1:1/";
     engine::log_to_file((settings.data_dir + "/kestrelo.log").toStdString());
     ClientApp client(settings);
     mysocket& core = client.core();
@@ -124,6 +126,9 @@ int main(int argc, char** argv) {
             demo_table::start_deal(core);
         else
             demo_table::start(core);
+    } else if (!opt.demo_hud.isEmpty()) {
+        core.init();
+        demo_table::show_hud(core, opt.demo_hud);
     } else if (opt.demo_guest) {
         core.set_App_Language(opt.language.isEmpty() ? App_Language::Farsi : language_option(opt.language));
         core.init();

@@ -86,7 +86,6 @@ void drag::Animation_state_set(card_Animation_State s) {
     switch (s) {
         case S::ace_Up_1: Audio_set(audio_fx::ase_1); break;
         case S::pakhsh_Right1: Audio_set(audio_fx::deal); break;
-        case S::card_Zamin_Jame_Parent: Audio_set(audio_fx::table_jame); break;
         default: break;
     }
 }
@@ -367,6 +366,15 @@ QVector3D drag::bounds_size() const {
     return out;
 }
 
+bool drag::over_table() const {
+    if (position().z() > geometry::on_table_z) return true;
+    // The drag plane lies near the camera, which looks down the table from behind the hand: a card
+    // held over the middle of the table is still short of the line there, the finger is not.
+    const engine::Ray r = table_.camera().screen_ray(finger_.x(), finger_.y());
+    if (r.direction.y() >= -1e-4f) return false;
+    return r.at((geometry::table_top - r.origin.y()) / r.direction.y()).z() > geometry::on_table_z;
+}
+
 void drag::pointer_down(float px, float py) {
     mysocket* m = table_.manager();
     if (!m) return;
@@ -378,6 +386,7 @@ void drag::pointer_down(float px, float py) {
     if (state != card_Status::play || drag_State != card_Drag_State::none || m->uniq_touch || touched_) return;
     m->uniq_touch = true;
     touched_ = true;
+    finger_ = {px, py};
     if (table_.dast_man_tedad() > 1) Audio_set(audio_fx::dast_user);
     const engine::Camera& cam = table_.camera();
     z = cam.world_to_screen(position()).z();
@@ -396,7 +405,8 @@ void drag::pointer_down(float px, float py) {
 
 void drag::pointer_drag(float px, float py) {
     if (!touched_ || drag_State == card_Drag_State::none) return;
-    if (position().z() > geometry::on_table_z) table_.card_validate(suit);
+    finger_ = {px, py};
+    if (over_table()) table_.card_validate(suit);
     const engine::Camera& cam = table_.camera();
     const float d = z - 7.5f;
     // The card rides above the finger, by amounts read off the screen point of its bounds' size;
@@ -424,7 +434,7 @@ void drag::pointer_up() {
     if (!m) return;
     m->uniq_touch = false;
     if (state != card_Status::play) return;
-    const bool on_table = position().z() > geometry::on_table_z;
+    const bool on_table = over_table();
     const bool stop = on_table && table_.card_validate(suit);
     if (!on_table || stop || !m->time) {
         drag_State = card_Drag_State::none;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointF>
 #include <QQuaternion>
 #include <QString>
 #include <QVector3D>
@@ -103,6 +104,8 @@ public:
     bool touched() const { return touched_; }
     // Size of the card's world bounding box.
     QVector3D bounds_size() const;
+    // Held over the table: the card beyond the hand's line, or the finger over the cloth beyond it.
+    bool over_table() const;
 
     // --- motion ----------------------------------------------------------------------------------------
     card_Animation_State animation_State = card_Animation_State::none;
@@ -188,6 +191,7 @@ private:
     engine::Pose render_;
     engine::RoutineGroup sounds_;
     bool touched_ = false;
+    QPointF finger_;  // where the pointer was last, in the view's pixels
 };
 
 }  // namespace kestrelo

@@ -123,7 +123,8 @@ TEST(Drag, ReleasesThatDoNotPlayTakeTheCardBackAndSendNothing) {
         int zamine;  // suit led, -1 when the card would lead
     };
     const Case cases[] = {
-        {"just short of the table", {3, 8, -12.1f}, true, -1},
+        // The finger over the cloth just short of the line (the card, nearer the camera, is shorter).
+        {"just short of the table", {3, 0, -12.1f}, true, -1},
         {"on the table with the stop sign", {0, 0, 45}, true, 2},
         {"on the table after the timer ran out", {0, 0, 45}, false, -1},
     };
@@ -142,7 +143,7 @@ TEST(Drag, ReleasesThatDoNotPlayTakeTheCardBackAndSendNothing) {
         f.move(c, {0, 0, 45});  // the check runs once the card is over the table
         EXPECT_EQ(f.table.canvas().stop_go()->active(), k.zamine >= 0);
         f.core().time = k.time;
-        c.set_position(k.release_at);
+        f.move(c, k.release_at);
         const std::size_t before = f.requests();
         c.pointer_up();
         EXPECT_EQ(f.requests(), before);

@@ -10,6 +10,7 @@
 #include "card_touch.h"
 #include "deal_choreography.h"
 #include "engine/log.h"
+#include "game_flow.h"
 #include "geometry.h"
 #include "hokm/card_text.h"
 #include "hokm/deal.h"
@@ -112,10 +113,12 @@ hokm__main::hokm__main(QObject* parent)
         else if (phase == 1) touches_->pointer_move(x, y);
         else touches_->pointer_up();
     };
+    flow_ = std::make_unique<game_flow>(*this);
 }
 
 hokm__main::~hokm__main() {
     routines_.stop_all();
+    flow_.reset();
     if (manager_) manager_->panels().remove(&canvas_);
     // Cards hold bodies of the physics world: they go first.
     for (drag*& c : card) {
@@ -178,6 +181,8 @@ void hokm__main::init_main(mysocket* manager, QObject*) {
 
     canvas_.set_counter_font_size(manager_->App_RightToLeft ? 18 : 16);
     players_set_positions();
+    for (player_Icon* p : player) p->set_rtl(manager_->App_RightToLeft);
+    flow_->init_main(manager_);
 }
 
 void hokm__main::recive_data(const net::receive_Base& json) {
@@ -299,6 +304,7 @@ void hokm__main::dast_13_set(int num) {
 }
 
 void hokm__main::crown_show(int seat) {
+    if (hooks.crown_show) hooks.crown_show(seat);
     const int slot = slot_of_seat(seat);
     if (slot < 0) {
         canvas_.crown()->set_active(false);
@@ -319,10 +325,18 @@ void hokm__main::hokm_badge_show(int value) {
 }
 
 void hokm__main::turn_show(int seat) {
+    if (hooks.turn_show) {
+        hooks.turn_show(seat);
+        return;
+    }
     const int slot = slot_of_seat(seat);
     for (std::size_t i = 0; i < player.size(); ++i)
         player[i]->set_turn(static_cast<int>(i) == slot && slot != 0);
 }
+
+// --- game flow -----------------------------------------------------------------------------------------
+
+void hokm__main::user0_Suit_Clicked(int suit) { flow_->user0_Suit_Clicked(suit); }
 
 // --- gate ----------------------------------------------------------------------------------------------
 

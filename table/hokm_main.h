@@ -31,6 +31,7 @@ namespace kestrelo {
 class mysocket;
 class deal_choreography;
 class card_touch;
+class game_flow;
 
 // One entry of the snapshot's member list.
 struct users_class {
@@ -166,6 +167,15 @@ public:
         std::function<void()> icons_fly;                       // icons fly to their users' new seats
         // Game flow: the start of a game from a quick-play snapshot (its `play` message).
         std::function<void(const net::receive_Base& play, const std::string& type, int play_counter)> start_game;
+        // Game flow and heads-up display.
+        std::function<void(int seat)> turn_show;   // the turn highlight (set by the heads-up display)
+        std::function<void(int seat)> crown_show;  // the crown on a seat without flight (same)
+        // What the game flow tells the table room and the lobby.
+        std::function<void(const QString& text, bool transient)> chat_line;  // a line of the table's chat
+        std::function<void(chat_message_action kind, const QString& id, const QString& name)> chat_system;
+        std::function<void()> chat_status;     // the chat's status line (player or spectator) again
+        std::function<void()> level_bar_show;
+        std::function<void(const std::string& levels)> levels_update;  // members and ready panels
     } hooks;
 
     // The steps of the dealing and cutting choreography that the motion states call on arrival;
@@ -318,6 +328,11 @@ public:
     engine::Routine game_play_free(game_play_in_use gpiu, bool me_not_timeotu);
     engine::Routine game_play_free(int count);
 
+    // --- game flow --------------------------------------------------------------------------------------
+    game_flow& flow() { return *flow_; }
+    // The hakem touched a trump choice.
+    void user0_Suit_Clicked(int suit);
+
     // --- snapshot ----------------------------------------------------------------------------------------
     void sync_tbl(const std::string& part, const std::string& raw_data);
     engine::Routine sync_play_operation(hokm_sync_tbl sync);
@@ -375,6 +390,8 @@ private:
     // Dealing choreography and touches: they fill `steps` and route the view's pointer events.
     std::unique_ptr<deal_choreography> choreography_;
     std::unique_ptr<card_touch> touches_;
+    // The game flow and the heads-up display (let go first in the destructor).
+    std::unique_ptr<game_flow> flow_;
 };
 
 }  // namespace kestrelo

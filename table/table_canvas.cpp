@@ -5,6 +5,8 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 
+#include <cmath>
+
 #include "geometry.h"
 
 namespace kestrelo {
@@ -16,6 +18,29 @@ void player_Icon::init(bool host, const QString& id, const std::pair<QString, QS
     name_ = level_name.second;
     emit changed();
     set_active(true);
+}
+
+void player_Icon::set_rtl(bool rtl) {
+    if (rtl == rtl_) return;
+    rtl_ = rtl;
+    emit changed();
+}
+
+void player_Icon::fly_to(QPointF t) {
+    target = t;
+    anim = true;
+}
+
+void player_Icon::step(double dt) {
+    if (!anim) return;
+    const QPointF d = target - position();
+    const double len = std::hypot(d.x(), d.y()), max = speed * dt;
+    if (len <= max) {
+        set_position(target);
+        anim = false;
+        return;
+    }
+    set_position(position() + d * (max / len));
 }
 
 void player_Icon::set_turn(bool t) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QObject>
 #include <QPointF>
@@ -27,6 +28,11 @@ class player_Icon : public ui::Node {
     Q_PROPERTY(QString level READ level NOTIFY changed)
     Q_PROPERTY(bool host READ is_host NOTIFY changed)
     Q_PROPERTY(bool turn READ turn NOTIFY changed)
+    Q_PROPERTY(QColor nameColor READ name_color NOTIFY changed)
+    Q_PROPERTY(QColor levelColor READ level_color CONSTANT)
+    Q_PROPERTY(bool nameBold READ turn NOTIFY changed)
+    Q_PROPERTY(int nameSpacing READ name_spacing NOTIFY changed)
+    Q_PROPERTY(int levelFontSize READ level_font_size NOTIFY changed)
 public:
     player_Icon(QPointF anchor, QObject* parent = nullptr) : ui::Node(parent), anchor_(anchor) {}
 
@@ -42,10 +48,25 @@ public:
     double anchor_x() const { return anchor_.x(); }
     double anchor_y() const { return anchor_.y(); }
 
+    // Name and level in (1, 1, 1, 0.5); the name of the seat to act in (0, 1, 1, 1), bold, tight.
+    QColor name_color() const { return turn_ ? QColor::fromRgbF(0, 1, 1, 1) : QColor::fromRgbF(1, 1, 1, 0.5); }
+    QColor level_color() const { return QColor::fromRgbF(1, 1, 1, 0.5); }
+    int name_spacing() const { return turn_ ? -5 : 0; }
+    // 10, or 11 for a level that starts with a digit in a right-to-left language.
+    int level_font_size() const { return rtl_ && !level_.isEmpty() && level_[0].isDigit() ? 11 : 10; }
+    void set_rtl(bool rtl);
+    // Flies to `target` (its anchored position) at `speed` units a second; step() moves it a frame.
+    float speed = 500;
+    bool anim = false;
+    QPointF target;
+    void fly_to(QPointF t);
+    void step(double dt);
+
 signals:
     void changed();
 
 private:
+    bool rtl_ = false;
     QPointF anchor_;
     bool host_ = false;
     bool turn_ = false;
@@ -84,6 +105,7 @@ class table_Canvas : public Panel {
     Q_PROPERTY(kestrelo::ui::Image* crown READ crown CONSTANT)
     Q_PROPERTY(int crownSlot READ crown_slot NOTIFY crownSlotChanged)
     Q_PROPERTY(kestrelo::ui::Node* stop_GO READ stop_go CONSTANT)
+    Q_PROPERTY(QObject* hud READ hud NOTIFY hudChanged)
 public:
     enum class Quality : int { plain = 0, fine = 1 };
 
@@ -136,8 +158,15 @@ public:
     int crown_slot() const { return crown_slot_; }
     void set_crown_slot(int slot);
     ui::Node* stop_go() { return &stop_go_; }
+    // The heads-up display's controllers (timer, crown, trump panel, end panel, ...), for the view.
+    QObject* hud() const { return hud_; }
+    void set_hud(QObject* h) {
+        hud_ = h;
+        emit hudChanged();
+    }
 
 signals:
+    void hudChanged();
     void cameraChanged();
     void themeChanged();
     void qualityChanged();
@@ -154,6 +183,7 @@ private:
     ui::Image hokm_suit_, crown_;
     int crown_slot_ = -1;
     ui::Node stop_go_;
+    QObject* hud_ = nullptr;
 };
 
 // The render quality a machine can afford: plain (no antialiasing, no shadows) when the renderer is

@@ -287,6 +287,8 @@ void hokm__main::card_Zamin_Jame2() {
         return;
     }
     const QVector3D facing = jame_winner_ == 1 || jame_winner_ == 3 ? QVector3D(90, 0, 180) : QVector3D(90, 0, -90);
+    // Once a trick, as the gathered stack turns to the winner.
+    card[static_cast<std::size_t>(jame_cards_.front())]->Audio_set(audio_fx::table_jame);
     for (int o : jame_cards_) {
         drag& c = *card[static_cast<std::size_t>(o)];
         c.forward_Rot = rotation_from_euler(facing);

@@ -2,10 +2,12 @@
 
 #include <QGuiApplication>
 #include <QQmlComponent>
+#include <QQuickItem>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QtQuick3D/qquick3dobject.h>
 
+#include "flow_fixture.h"
 #include "table_fixture.h"
 
 Q_IMPORT_QML_PLUGIN(Kestrelo_CorePlugin)
@@ -60,6 +62,60 @@ TEST(TableView, CardNodesExistAndFollowTheirModels) {
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(camera->property("position").value<QVector3D>(), f.table.canvas().camera_position());
     EXPECT_FLOAT_EQ(camera->property("fieldOfView").toFloat(), static_cast<float>(f.table.canvas().field_of_view()));
+    for (const auto& w : warnings) ADD_FAILURE() << w.toString().toStdString();
+}
+
+// The heads-up display's views bind to their controllers: the timer's text, the trump panel's
+// choices (4 and 5 absent, dimmed no-trump choices), the crown and the end panel.
+TEST(TableView, HeadsUpDisplayViewsBindToTheirControllers) {
+    testing::FlowFixture f;
+    QQmlEngine engine;
+    QList<QQmlError> warnings;
+    engine.setOutputWarningsToStandardError(false);
+    QObject::connect(&engine, &QQmlEngine::warnings, [&](const QList<QQmlError>& w) { warnings += w; });
+    QQmlComponent component(&engine, f.table.canvas().view());
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> view(component.createWithInitialProperties(
+        {{"controller", QVariant::fromValue<QObject*>(&f.table.canvas())}, {"width", 720}, {"height", 1280}}));
+    ASSERT_NE(view, nullptr);
+    // Repeaters' items are found through the visual tree.
+    std::function<QObject*(QQuickItem*, const QString&)> find = [&](QQuickItem* at, const QString& name) -> QObject* {
+        if (at->objectName() == name) return at;
+        for (QQuickItem* c : at->childItems())
+            if (QObject* o = find(c, name)) return o;
+        return nullptr;
+    };
+    const auto item = [&](const char* name) -> QObject* {
+        QObject* o = find(qobject_cast<QQuickItem*>(view.get()), QString::fromLatin1(name));
+        EXPECT_NE(o, nullptr) << name;
+        static QObject none;
+        return o ? o : &none;
+    };
+    for (const char* name : {"turn_timer", "trump_panel", "end_game", "crown"})
+        EXPECT_FALSE(item(name)->property("visible").toBool()) << name;
+
+    f.start_game();
+    EXPECT_TRUE(item("turn_timer")->property("visible").toBool());
+    f.run(0.1);
+    EXPECT_EQ(item("turn_timer_text")->property("text").toString(), f.hud().timer()->text());
+    f.run(1.5);
+    EXPECT_TRUE(item("crown")->property("visible").toBool());
+
+    std::vector<int> touched;
+    f.hud().suits()->init(&f.core(), [&](int s) { touched.push_back(s); });
+    f.hud().suits()->set_active(true, false);
+    f.core().time = true;
+    EXPECT_TRUE(item("trump_panel")->property("visible").toBool());
+    EXPECT_EQ(item("suit2")->property("source").toString(), "qrc:/images/suit2.png");
+    EXPECT_NEAR(item("suit7")->property("opacity").toDouble(), 0.295, 1e-3);
+    EXPECT_EQ(find(qobject_cast<QQuickItem*>(view.get()), "suit4"), nullptr);  // no place for 4 and 5
+
+    f.core().players_Id = {"u_me", "u_b", "u_c", "u_a"};
+    f.hud().end_game()->show(true, 100, 30, true, {"Ava", "Bahar", "Cyrus", "Ali"}, 3, 3, 1, 0, 0, 0, 0, "u_me,u_c",
+                             "");
+    EXPECT_TRUE(item("end_game")->property("visible").toBool());
+    EXPECT_TRUE(item("btn_ok")->property("visible").toBool());
+    EXPECT_TRUE(item("img_chip")->property("visible").toBool());
     for (const auto& w : warnings) ADD_FAILURE() << w.toString().toStdString();
 }
 

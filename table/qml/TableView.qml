@@ -15,6 +15,7 @@ Item {
     readonly property color ink: "#f6f1e4"
     readonly property color inkSoft: "#b9c4c9"
     readonly property string fontFamily: "Noto Sans"
+    readonly property var hud: controller ? controller.hud : null
 
     onWidthChanged: if (controller) controller.set_viewport(width, height)
     onHeightChanged: if (controller) controller.set_viewport(width, height)
@@ -182,6 +183,16 @@ Item {
         smooth: true
     }
 
+    // Touches on the cards: the controller picks the card under the pointer.
+    MouseArea {
+        objectName: "card_touch"
+        anchors.fill: parent
+        enabled: root.controller !== null
+        onPressed: (mouse) => root.controller.pointer(0, mouse.x, mouse.y)
+        onPositionChanged: (mouse) => root.controller.pointer(1, mouse.x, mouse.y)
+        onReleased: (mouse) => root.controller.pointer(2, mouse.x, mouse.y)
+    }
+
     // --- overlay --------------------------------------------------------------------------------------
 
     Repeater {
@@ -233,25 +244,26 @@ Item {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: icon.modelData.name
                         textFormat: Text.PlainText
-                        color: icon.modelData.turn ? "#00ffff" : Qt.rgba(1, 1, 1, 0.9)
+                        color: icon.modelData.nameColor
                         font.family: root.fontFamily
                         font.pixelSize: 22
-                        font.bold: icon.modelData.turn
+                        font.bold: icon.modelData.nameBold
+                        font.letterSpacing: icon.modelData.nameSpacing / 5
                     }
                     Text {
                         id: levelText
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: icon.modelData.level
                         textFormat: Text.PlainText
-                        color: Qt.rgba(1, 1, 1, 0.6)
+                        color: icon.modelData.levelColor
                         font.family: root.fontFamily
-                        font.pixelSize: 15
+                        font.pixelSize: icon.modelData.levelFontSize * 1.5
                     }
                 }
             }
             Image {
-                objectName: "crown"
-                visible: root.controller && root.controller.crown.active && root.controller.crownSlot === icon.index
+                // Without a heads-up display the crown sits on the hakem's icon.
+                visible: !root.hud && root.controller && root.controller.crown.active && root.controller.crownSlot === icon.index
                 source: "qrc:/images/crown.png"
                 width: 48
                 height: 36
@@ -266,8 +278,8 @@ Item {
     Rectangle {
         objectName: "hand_counters"
         visible: root.controller ? root.controller.txt_dast_0.active : false
-        x: 20
-        y: 20
+        x: 154
+        y: 22
         width: 150
         height: 74
         radius: 14
@@ -333,5 +345,62 @@ Item {
             radius: 4
             color: "white"
         }
+    }
+
+    // --- heads-up display ---------------------------------------------------------------------------
+
+    // The turn timer, anchored to the top-left corner.
+    TurnTimerView {
+        model: root.hud ? root.hud.timer : null
+        // Its anchored place is its top-left corner's distance from the canvas's.
+        x: model ? model.x - 5 : 20
+        y: model ? -model.y - 5 : 20
+    }
+
+    // The hakem's crown, in canvas units from the bottom-left corner.
+    Image {
+        objectName: "crown"
+        readonly property var m: root.hud ? root.hud.crown : null
+        visible: m ? m.active : false
+        source: "qrc:/images/crown.png"
+        width: m ? m.width * 0.16 : 48
+        height: m ? m.height * 0.16 : 32
+        x: m ? m.x - width / 2 + 22 : 0
+        y: m ? root.height - m.y - height / 2 : 0
+        rotation: 18
+        smooth: true
+    }
+
+    TrumpPanelView {
+        model: root.hud ? root.hud.pnl_Suits : null
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: root.height * 0.36
+        MouseArea { anchors.fill: parent; z: -1 }
+    }
+
+    // The pointing hand of the help screens.
+    Image {
+        objectName: "hand_icon"
+        readonly property var m: root.hud ? root.hud.hand_Icon : null
+        visible: m ? m.active : false
+        source: "qrc:/images/hand_128.svg"
+        width: 96
+        height: 96
+        x: m ? m.x - width / 2 : 0
+        y: m ? root.height - m.y - height / 2 : 0
+        rotation: m ? -m.rotation : 0
+    }
+
+    Rectangle {
+        objectName: "end_game_shade"
+        anchors.fill: parent
+        visible: endGame.visible
+        color: "#8c000000"
+        MouseArea { anchors.fill: parent }
+    }
+    EndGameView {
+        id: endGame
+        model: root.hud ? root.hud.end_Game : null
+        anchors.centerIn: parent
     }
 }
