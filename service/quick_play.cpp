@@ -26,7 +26,12 @@ net::OrderedJson qplay_answer(int res, int count) {
 }
 
 QuickPlay::QuickPlay(Hub& hub, Storage& storage, const GameSettings& settings, LogFn log)
-    : hub_(hub), storage_(storage), settings_(settings), log_(std::move(log)), bots_(storage, settings.bot_chips) {}
+    : hub_(hub),
+      storage_(storage),
+      settings_(settings),
+      log_(log),
+      bots_(storage, settings.bot_chips),
+      runner_(hub, storage, settings, std::move(log), [this](UserId bot) { bots_.release(bot); }) {}
 
 QuickPlay::~QuickPlay() = default;
 
@@ -40,7 +45,10 @@ void QuickPlay::install() {
         ctx.reply(free_game_list(settings_, lang));
     });
     hub_.add_ticker([this](std::int64_t now) { tick(now); });
+    runner_.install();
     hub_.set_sync_hook([this](Session& s, net::OrderedJson& fields) {
+        // A player whose game runs comes back to his table.
+        if (runner_.resync(s, fields, hub_.clock().now_ms())) return;
         // A reconnected client resumes its search; its keep-alive now comes from this session.
         if (auto it = find(s.user); it != queue_.end()) {
             it->sid = s.sid;
@@ -60,16 +68,6 @@ bool QuickPlay::queued(UserId user) const {
 
 std::size_t QuickPlay::humans() const {
     return static_cast<std::size_t>(std::count_if(queue_.begin(), queue_.end(), [](const Entry& e) { return !e.bot; }));
-}
-
-GameTable* QuickPlay::table(const std::string& id) {
-    auto it = tables_.find(id);
-    return it == tables_.end() ? nullptr : it->second.get();
-}
-
-GameTable* QuickPlay::table_of(UserId user) {
-    auto it = table_by_user_.find(user);
-    return it == table_by_user_.end() ? nullptr : table(it->second);
 }
 
 void QuickPlay::on_qplay(RequestContext& ctx) {
@@ -200,10 +198,10 @@ bool QuickPlay::open_table(std::int64_t now) {
     auto table = std::make_unique<GameTable>(keys->id, keys->key, random_seed(), joined,
                                              quick_game_rules(settings_.qplay_hands, settings_.qplay_turn_seconds), now);
     NewGame game{table->id(), table->seed(), {}, {}, 0, fee, now};
-    for (const auto& s : table->seats()) {
-        game.players.push_back(s.user);
+    // Positions as the game keeps them, after the ace deal's exchange: 0 and 2 are one team.
+    for (int p = 0; p < kTableSize; ++p) game.players.push_back(table->at(p).user);
+    for (const auto& s : table->seated())
         if (!s.bot) game.paying.push_back(s.user);
-    }
     const GameStart started = storage_.start_game(game);
     if (started.game_id == 0) {
         // Nobody paid: those who can no longer pay leave the queue, the others keep their places.
@@ -217,29 +215,16 @@ bool QuickPlay::open_table(std::int64_t now) {
     release_bots_if_alone();
 
     std::string who;
-    for (const auto& s : table->seats()) {
-        table_by_user_[s.user] = table->id();
+    for (const auto& s : table->seated()) {
         if (!s.bot) hub_.add_member(table->id(), s.sid);
         who += (who.empty() ? "" : ",") + std::to_string(s.user) + (s.bot ? " (bot)" : "");
     }
-    for (int i = 0; i < kTableSize; ++i) {
-        const TableSeat& s = table->seats()[static_cast<std::size_t>(i)];
-        if (!s.bot) hub_.push(s.sid, table->qplay_entry(i, hub_.table_last_counter(table->id())));
-    }
+    const net::OrderedJson entry = table->qplay_entry(hub_.table_last_counter(table->id()));
+    for (const auto& s : table->seated())
+        if (!s.bot) hub_.push(s.sid, entry);
     log_("quick-play game " + std::to_string(started.game_id) + " opened for users " + who);
-    tables_[table->id()] = std::move(table);
+    runner_.open(std::move(table), now);
     return true;
-}
-
-void QuickPlay::close_table(const std::string& id) {
-    auto it = tables_.find(id);
-    if (it == tables_.end()) return;
-    for (const auto& s : it->second->seats()) {
-        table_by_user_.erase(s.user);
-        if (s.bot) bots_.release(s.user);
-    }
-    hub_.remove_table(id);
-    tables_.erase(it);
 }
 
 }  // namespace service

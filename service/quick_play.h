@@ -12,6 +12,7 @@
 #include "service/game_table.h"
 #include "service/log.h"
 #include "service/storage.h"
+#include "service/table_runner.h"
 
 namespace service {
 
@@ -39,12 +40,10 @@ public:
 
     bool queued(UserId user) const;
     std::size_t queue_size() const { return queue_.size(); }
-    std::size_t table_count() const { return tables_.size(); }
+    std::size_t table_count() const { return runner_.table_count(); }
     // The table a player (human or bot) sits at, or null.
-    GameTable* table_of(UserId user);
-    GameTable* table(const std::string& id);
-    // Closes a table: its stream goes, its bots are free again.
-    void close_table(const std::string& id);
+    GameTable* table_of(UserId user) { return runner_.table_of(user); }
+    TableRunner& runner() { return runner_; }
 
 private:
     struct Entry {
@@ -79,8 +78,7 @@ private:
     BotRoster bots_;
     std::vector<Entry> queue_;  // in the order they came
     std::int64_t last_bot_ms_ = 0;
-    std::map<std::string, std::unique_ptr<GameTable>> tables_;
-    std::map<UserId, std::string> table_by_user_;
+    TableRunner runner_;
 };
 
 // A `qplay` answer.

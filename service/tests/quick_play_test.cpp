@@ -215,14 +215,26 @@ TEST_F(QuickPlayTest, BotsJoinOneByOneAfterTheWaitAndTheTableOpensWithItsSnapsho
     ASSERT_TRUE(game);
     EXPECT_EQ(game->table_id, table_id);
     EXPECT_EQ(game->entry_fee, fee());
-    EXPECT_EQ(game->players, e["players"][0].get<std::string>() + "," + e["players"][1].get<std::string>() + "," +
-                                 e["players"][2].get<std::string>() + "," + e["players"][3].get<std::string>());
+    // The game's positions are the entry's order after the ace deal's exchange, as every client works it out.
+    std::array<std::string, 4> order;
+    for (std::size_t i = 0; i < 4; ++i) order[i] = e["players"][i];
+    if (const auto x = hokm::partner_exchange(deal)) std::swap(order[x->first], order[x->second]);
+    EXPECT_EQ(game->players, order[0] + "," + order[1] + "," + order[2] + "," + order[3]);
     for (const auto& u : svc->storage().humans_by_score(100)) EXPECT_FALSE(u.bot) << u.name;
     EXPECT_EQ(svc->storage().humans_by_score(100).size(), 1u);
 
     // The table's stream opens with the key the entry carries.
     EXPECT_FALSE(svc->with_quick_play([&](QuickPlay& q) { return q.queued(ava.user); }));
-    EXPECT_EQ(sync_qplay(ava), 0);
+    // Seated, a reconnecting player is brought back to his table instead.
+    ava.client->send("sync");
+    const auto back = ava.client->exchange_until([](const net::receive_Base& m) { return m.part == "sync_tbl_p"; });
+    ASSERT_FALSE(back.empty());
+    ASSERT_EQ(back.back().part, "sync_tbl_p");
+    const auto snap = *net::parse_object(*back.back().data);
+    EXPECT_EQ(snap["qplay"], 0);
+    EXPECT_EQ(snap["table_id"], table_id);
+    EXPECT_EQ(snap["key"], e["key"]);
+    EXPECT_EQ(snap["status"], 99) << "the cut is awaited";
     ava.client->enter_table(table_id, *key, e["counter_t"]);
     svc->with_hub([&](Hub& hub) { return hub.broadcast(table_id, {{"part", "note"}}); });
     const auto on_table = ava.client->exchange_until([](const net::receive_Base& m) { return m.part == "note"; }, 2000ms,
