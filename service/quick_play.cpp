@@ -83,8 +83,8 @@ void QuickPlay::on_qplay(RequestContext& ctx) {
         ctx.reply(qplay_answer(8, count));
         return;
     }
-    if (table_of(ctx.session.user)) {
-        ctx.reply(qplay_answer(3, count));
+    if (const GameTable* t = table_of(ctx.session.user); t && t->ended_ms == 0) {
+        ctx.reply(qplay_answer(3, count));  // his game is still on
         return;
     }
     const auto user = storage_.find_user(ctx.session.user);

@@ -74,7 +74,8 @@ void TableRunner::close(const std::string& id) {
     auto it = tables_.find(id);
     if (it == tables_.end()) return;
     for (const auto& s : it->second->seated()) {
-        table_by_user_.erase(s.user);
+        // A person may sit at his next table already.
+        if (auto u = table_by_user_.find(s.user); u != table_by_user_.end() && u->second == id) table_by_user_.erase(u);
         if (s.bot && release_bot_) release_bot_(s.user);
     }
     hub_.remove_table(id);

@@ -297,15 +297,29 @@ TEST_F(GameTest, APersonAndThreeBotsPlayAGameToItsEndAndTheStandingIsWrittenOnce
     EXPECT_GT(game->ended_ms, 0);
     EXPECT_NE(game->result.find("\"winner\":" + std::to_string(winner)), std::string::npos) << game->result;
 
-    // A minute later the table is gone, the bots are free, and nothing was written twice.
+    // He may play again at once, while the ended table still shows its end panel.
+    client->send_built([](std::int64_t cc) { return net::Request().num("cc", cc).str("game", "hokm").str("part", "qplay"); });
+    const auto again = client->exchange_until([](const net::receive_Base& r) {
+        return r.part == "qplay" && net::parse_object(*r.data)->value("res", 0) == 7;
+    });
+    ASSERT_FALSE(again.empty());
+    const std::string next_table = net::parse_object(*again.back().data)->value("table_id", "");
+    EXPECT_NE(next_table, m.table_id);
+    EXPECT_EQ(svc->with_quick_play([](QuickPlay& q) { return q.table_count(); }), 2u);
+    const std::int64_t paid_again = svc->storage().find_user(me)->chips;
+    EXPECT_EQ(paid_again, u->chips - row.entry_fee);
+
+    // A minute after its end the table is gone, its bots are free, and nothing was written twice.
     clock->advance(59'000);
     svc->tick();
-    EXPECT_EQ(svc->with_quick_play([](QuickPlay& q) { return q.table_count(); }), 1u);
+    EXPECT_EQ(svc->with_quick_play([](QuickPlay& q) { return q.table_count(); }), 2u);
     clock->advance(1'000);
     svc->tick();
-    EXPECT_EQ(svc->with_quick_play([](QuickPlay& q) { return q.table_count(); }), 0u);
-    EXPECT_EQ(svc->with_hub([](Hub& h) { return h.table_count(); }), 0u);
-    EXPECT_EQ(svc->storage().find_user(me)->chips, u->chips);
+    EXPECT_EQ(svc->with_quick_play([](QuickPlay& q) { return q.table_count(); }), 1u);
+    EXPECT_EQ(svc->with_hub([](Hub& h) { return h.table_count(); }), 1u);
+    EXPECT_EQ(svc->with_quick_play([&](QuickPlay& q) { return q.table_of(me) ? q.table_of(me)->id() : std::string(); }),
+              next_table);
+    EXPECT_EQ(svc->storage().find_user(me)->chips, paid_again);
     EXPECT_FALSE(svc->storage().finish_game(1, {}, "again", clock->now_ms()));
 }
 

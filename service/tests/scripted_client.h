@@ -91,7 +91,7 @@ public:
             order_.order(std::move(frame.frame->message), frame.frame->text, frame.frame->arrival, {my_id_, table_id_},
                          [&](net::receive_Base& m) {
                              out.push_back(m);
-                             if (m.part == "sync") order_.dictionary_add("0", 1);  // the client restarts at 1
+                             if (m.part == "sync" || m.part == "sync_tbl_w" || m.part == "sync_tbl_p") order_.dictionary_add("0", 1);  // the client restarts at 1
                          });
         }
         return out;
@@ -122,7 +122,7 @@ public:
             order_.order(std::move(frame.frame->message), frame.frame->text, frame.frame->arrival, {my_id_, table_id_},
                          [&](net::receive_Base& m) {
                              out.push_back(m);
-                             if (m.part == "sync") order_.dictionary_add("0", 1);
+                             if (m.part == "sync" || m.part == "sync_tbl_w" || m.part == "sync_tbl_p") order_.dictionary_add("0", 1);
                              finished = finished || done(m);
                          });
             if (finished) break;
