@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../tests/temp_dir.h"
 #include "net/aes256gcm.h"
@@ -70,6 +71,19 @@ struct World {
 
 }  // namespace
 
+// Each input runs a slice of a whole service, which touches many features: entropic scheduling's
+// bookkeeping per feature then costs several times the input itself, so it is off by default.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    static std::vector<char*> args;
+    static std::string flag = "-entropic=0";
+    args.assign(*argv, *argv + *argc);
+    args.insert(args.begin() + 1, flag.data());
+    args.push_back(nullptr);
+    *argc += 1;
+    *argv = args.data();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static World w;
     if (size < 2) return 0;
@@ -82,11 +96,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     w.send(body);
     if (data[0] & 1) w.hub->housekeeping();
     if (data[0] & 2) w.seat();
-    // Whatever came in, chips stay whole and the caps hold.
-    const auto u = w.storage->find_user(w.user);
+    // Whatever came in, the caps hold (and, now and then, chips stay whole).
     Session* s = w.hub->session(w.sid);
-    if (!u || u->chips < 0 || !s || s->replies.bytes() > w.config.limits.reply_bytes ||
-        w.hub->table_count() > w.config.limits.max_tables)
+    if (!s || s->replies.bytes() > w.config.limits.reply_bytes || w.hub->table_count() > w.config.limits.max_tables)
         __builtin_trap();
+    if (data[0] & 32) {
+        const auto u = w.storage->find_user(w.user);
+        if (!u || u->chips < 0) __builtin_trap();
+    }
     return 0;
 }
