@@ -67,6 +67,7 @@ protected:
         config.log = [](std::string_view) {};
         config.game.qplay_bot_wait_ms = 0;  // bots at once
         config.game.qplay_bot_step_ms = 0;
+        config.game.qplay_hands = hands;
         svc = std::make_unique<Service>(config);
         started = svc->start();
     }
@@ -149,6 +150,17 @@ protected:
                     ++m.tricks[static_cast<std::size_t>(hokm::team_of(m.trick.win_player))];
                     m.turn = m.trick.win_player;
                     m.trick = {};
+                    if ((m.tricks[0] == 7 || m.tricks[1] == 7) && !j.contains("levels")) {
+                        // The hand is over and the next one starts with a cut, a new deal and trump.
+                        ++hands_played;
+                        m.hakem = table()->engine().hakem();
+                        m.hokm = -1;
+                        m.have_hand = false;
+                        m.cut = false;
+                        m.tricks = {};
+                        m.counter = 0;  // counted up to 1 below
+                        five.clear();
+                    }
                 } else {
                     m.turn = hokm::next_seat(m.turn);
                 }
@@ -196,7 +208,7 @@ protected:
                 return net::Request().num("cc", cc).num("num", 17).num("play_counter", 1).str("table_id", m.table_id).str("part", "cope");
             });
         }
-        if (cope_senders.size() == 1 && m.hokm < 0 && m.me == m.hakem && five.empty()) {
+        if (static_cast<int>(cope_senders.size()) == hands_played + 1 && m.hokm < 0 && m.me == m.hakem && five.empty()) {
             request([&](std::int64_t cc) { return net::Request().num("cc", cc).str("t_id", m.table_id).str("part", "_5ta"); },
                     "_5ta");
             ASSERT_EQ(five.size(), 5u);
@@ -216,6 +228,8 @@ protected:
         }
     }
 
+    int hands = 1;  // hands to win the game
+    int hands_played = 0;
     TempDir dir;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     Config config;
@@ -321,6 +335,29 @@ TEST_F(GameTest, APersonAndThreeBotsPlayAGameToItsEndAndTheStandingIsWrittenOnce
               next_table);
     EXPECT_EQ(svc->storage().find_user(me)->chips, paid_again);
     EXPECT_FALSE(svc->storage().finish_game(1, {}, "again", clock->now_ms()));
+}
+
+class LongerGameTest : public GameTest {
+protected:
+    void SetUp() override {
+        hands = 2;
+        GameTest::SetUp();
+    }
+};
+
+TEST_F(LongerGameTest, HandFollowsHandUntilAGoalOfTwoIsReached) {
+    seat();
+    for (int step = 0; step < 1500 && !m.last; ++step) {
+        act();
+        if (m.last) break;
+        advance_to(due());
+    }
+    ASSERT_TRUE(m.last);
+    EXPECT_GE(hands_played, 1) << "a second hand was dealt (unless the first was a kot)";
+    EXPECT_EQ(static_cast<int>(cope_senders.size()), hands_played + 1);
+    EXPECT_EQ(static_cast<int>(trump_senders.size()), hands_played + 1);
+    for (const auto& s : mine) EXPECT_EQ(s, m.me_id);
+    EXPECT_GT(svc->storage().find_game(1)->ended_ms, 0);
 }
 
 TEST_F(GameTest, WrongRequestsAreRefusedAndTheServicePlaysForASilentPerson) {
