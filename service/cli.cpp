@@ -90,6 +90,31 @@ std::vector<Option> options() {
                  [](Config& c, const std::string& v, std::string&) { return number<std::int64_t>(v, c.game.start_chips, 0); }});
     o.push_back({"--t-app-id", "ID", "rewarded-video application id", [](const Config& c) { return c.game.t_app_id; },
                  [](Config& c, const std::string& v, std::string&) { c.game.t_app_id = v; return true; }});
+    o.push_back({"--no-qplay", "", "quick play answers that it is switched off",
+                 [](const Config& c) { return std::string(c.game.qplay_open ? "on" : "off"); },
+                 [](Config& c, const std::string&, std::string&) { c.game.qplay_open = false; return true; }});
+    const auto seconds = [](std::string name, std::string help, std::int64_t GameSettings::*field, std::int64_t min) {
+        return Option{std::move(name), "SECONDS", std::move(help),
+                      [field](const Config& c) { return std::to_string(c.game.*field / 1000); },
+                      [field, min](Config& c, const std::string& v, std::string&) {
+                          std::int64_t s = 0;
+                          if (!number<std::int64_t>(v, s, min, 86'400)) return false;
+                          c.game.*field = s * 1000;
+                          return true;
+                      }};
+    };
+    o.push_back(seconds("--qplay-bot-wait", "quick play: bots fill empty seats after this wait",
+                        &GameSettings::qplay_bot_wait_ms, 0));
+    o.push_back(seconds("--qplay-silence", "quick play: a player without keep-alive this long leaves the queue",
+                        &GameSettings::qplay_silence_ms, 1));
+    o.push_back({"--qplay-hands", "N", "quick play: hands to win a game (1 to 7)",
+                 [](const Config& c) { return std::to_string(c.game.qplay_hands); },
+                 [](Config& c, const std::string& v, std::string&) { return number(v, c.game.qplay_hands, 1, 7); }});
+    o.push_back({"--qplay-seconds", "N", "quick play: rules time of a turn (10 to 30; the turn is 10 s longer)",
+                 [](const Config& c) { return std::to_string(c.game.qplay_turn_seconds); },
+                 [](Config& c, const std::string& v, std::string&) {
+                     return number(v, c.game.qplay_turn_seconds, 10, 30);
+                 }});
     o.push_back({"--public-url", "URL", "base address of the links in mail",
                  [](const Config&) { return std::string("https:// and the advertised or listening host"); },
                  [](Config& c, const std::string& v, std::string&) { c.accounts.public_url = v; return !v.empty(); }});

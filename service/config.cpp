@@ -33,6 +33,14 @@ std::vector<StakeRow> default_stake_table() {
     };
 }
 
+std::vector<FreeGameKind> default_free_games() {
+    return {
+        {"Quick game, 1 hand", "بازی تند، یک دست", "بازی سریع، یک دست", 1},
+        {"Short game, 3 hands", "بازی کوتاه، سه دست", "بازی کوتاه، سه دست", 3},
+        {"Full game, 7 hands", "بازی کامل، هفت دست", "بازی کامل، هفت دست", 7},
+    };
+}
+
 std::string stake_table_text(const std::vector<StakeRow>& rows) {
     std::string out;
     for (const auto& r : rows) {
@@ -114,6 +122,15 @@ std::string validate_config(const Config& c) {
         if (r.win_score < 0 || r.lose_score < 0 || r.win_chips < 0 || r.entry_fee < 0)
             return "stake numbers must not be negative";
     }
+    for (const auto& k : g.free_games) {
+        if (k.title_en.empty() || k.title_fa.empty() || k.title_far.empty()) return "free-game titles must be non-empty";
+        if (k.hands < 1 || k.hands > 7) return "free-game hands must be 1 to 7";
+    }
+    if (g.qplay_silence_ms <= 0 || g.qplay_bot_wait_ms < 0 || g.qplay_bot_step_ms < 0)
+        return "quick-play times must not be negative (silence positive)";
+    if (g.qplay_hands < 1 || g.qplay_hands > 7) return "quick-play hands must be 1 to 7";
+    if (g.qplay_turn_seconds < 10 || g.qplay_turn_seconds > 30) return "quick-play turn must be 10 to 30 seconds";
+    if (g.bot_chips < 0) return "bot chips must not be negative";
     const AccountSettings& a = c.accounts;
     if (a.challenge_ttl_ms <= 0 || a.max_challenges == 0 || a.challenges_per_address == 0)
         return "challenge lifetime, store and rate must be positive";

@@ -54,6 +54,17 @@ std::string stake_table_text(const std::vector<StakeRow>& rows);
 // One row per line, seven comma-separated fields; nullopt (with `error`) on any malformed line.
 std::optional<std::vector<StakeRow>> parse_stake_table(const std::string& text, std::string& error);
 
+// A kind of free game the lobby lists: its titles and the hands it is played to. Its scores and
+// chips are those of stake row 0.
+struct FreeGameKind {
+    std::string title_en;
+    std::string title_fa;
+    std::string title_far;
+    int hands = 1;
+};
+
+std::vector<FreeGameKind> default_free_games();
+
 // What the service tells clients at bootstrap and sync, and what new users start with.
 struct GameSettings {
     int udp_resend_time_s = 3;
@@ -68,6 +79,16 @@ struct GameSettings {
     int start_level = 1;
     std::string default_theme = "0000000000";
     std::vector<StakeRow> stake_table = default_stake_table();
+    std::vector<FreeGameKind> free_games = default_free_games();
+
+    // Quick play: a queue that opens a table of four at stake row 0.
+    bool qplay_open = true;                   // false: quick play answers "switched off"
+    std::int64_t qplay_silence_ms = 12'000;   // a queued player without keep-alive this long is dropped
+    std::int64_t qplay_bot_wait_ms = 10'000;  // then bots fill the empty seats...
+    std::int64_t qplay_bot_step_ms = 1'500;   // ...one at a time, this far apart
+    int qplay_hands = 1;                      // hands to win a quick game (short games suit a queue)
+    int qplay_turn_seconds = 15;              // rules time of a quick game (the turn is 10 s longer)
+    std::int64_t bot_chips = 1'000'000;       // chips a new bot account starts with
 };
 
 // Guests, members, their passwords and their mail.

@@ -1,4 +1,7 @@
 // The hub's timed work, run against the service clock.
+#include <exception>
+#include <string>
+
 #include "service/hub.h"
 
 namespace service {
@@ -17,6 +20,14 @@ void Hub::save_sessions() {
 
 void Hub::housekeeping() {
     const std::int64_t now = clock_.now_ms();
+    for (const auto& ticker : tickers_) {
+        try {
+            ticker(now);
+        } catch (const std::exception& e) {
+            // A storage failure costs this round of the feature's timers; the next one tries again.
+            log_(std::string("timer failed: ") + e.what());
+        }
+    }
     if (now < next_tick_ms_) return;
     next_tick_ms_ = now + 1000;
     const auto& l = config_.limits;

@@ -67,6 +67,24 @@ CREATE TABLE password_resets (
 CREATE INDEX password_resets_by_user ON password_resets(user_id);
 CREATE INDEX devices_by_user_device ON devices(user_id, device);
 )sql",
+        // 2 -> 3: bot players have accounts of their own kind; games with their players, seed and
+        // result.
+        R"sql(
+ALTER TABLE users ADD COLUMN is_bot INTEGER NOT NULL DEFAULT 0;
+CREATE INDEX users_by_kind_score ON users(is_bot, score);
+CREATE TABLE games (
+  id          INTEGER PRIMARY KEY AUTOINCREMENT,
+  table_id    TEXT    NOT NULL,
+  seed        INTEGER NOT NULL,
+  players     TEXT    NOT NULL,
+  stake_level INTEGER NOT NULL,
+  entry_fee   INTEGER NOT NULL,
+  started_ms  INTEGER NOT NULL,
+  ended_ms    INTEGER,
+  result      TEXT
+);
+CREATE INDEX games_by_table ON games(table_id);
+)sql",
     };
     return kMigrations;
 }

@@ -7,6 +7,7 @@
 #include "service/advertise.h"
 #include "service/certificate.h"
 #include "service/https_server.h"
+#include "service/quick_play.h"
 #include "service/secret_hash.h"
 #include "service/udp_server.h"
 
@@ -51,6 +52,8 @@ Service::Service(Config config)
       rt_(std::make_unique<Runtime>()) {
     hub_ = std::make_unique<Hub>(config_, *config_.clock, *storage_, *limit_log_, config_.log, rt_->sink);
     add_core_handlers(*hub_);
+    quick_play_ = std::make_unique<QuickPlay>(*hub_, *storage_, config_.game, config_.log);
+    quick_play_->install();
     accounts_ = std::make_unique<Accounts>(AccountsContext{
         *storage_, config_, *config_.clock, *limit_log_, config_.log, [this](const std::function<void(Hub&)>& f) {
             std::lock_guard lock(mu_);

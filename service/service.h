@@ -13,6 +13,7 @@
 namespace service {
 
 class Accounts;
+class QuickPlay;
 
 // Where a started service can be reached.
 struct Started {
@@ -71,6 +72,12 @@ public:
         std::lock_guard lock(mu_);
         return f(*hub_);
     }
+    // Runs `f` with quick play under the service's lock (inspection, tests).
+    template <class F>
+    auto with_quick_play(F&& f) {
+        std::lock_guard lock(mu_);
+        return f(*quick_play_);
+    }
     HubStats stats();
     Storage& storage() { return *storage_; }
     const Config& config() const { return config_; }
@@ -83,6 +90,7 @@ private:
     std::unique_ptr<Runtime> rt_;
     std::unique_ptr<Hub> hub_;
     std::mutex mu_;
+    std::unique_ptr<QuickPlay> quick_play_;
     std::unique_ptr<Accounts> accounts_;  // last: its worker reaches the hub under mu_
 };
 

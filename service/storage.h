@@ -26,6 +26,7 @@ struct User {
     bool admin = false;
     std::string theme = "0000000000";
     std::int64_t banned_until = 0;  // server ms; 0 none, -1 open-ended
+    bool bot = false;               // a bot player's account: no devices, no sessions, never ranked
 };
 
 struct NewUser {
@@ -132,6 +133,43 @@ struct NewMember {
     bool admin = false;
 };
 
+// A game about to start: its players in seat order and who of them pays the entry fee.
+struct NewGame {
+    std::string table_id;
+    std::uint64_t seed = 0;               // replays the game's decks
+    std::vector<UserId> players;          // seat order
+    std::vector<UserId> paying;           // the humans among them
+    int stake_level = 0;
+    std::int64_t entry_fee = 0;
+    std::int64_t now_ms = 0;
+};
+
+struct GameStart {
+    std::int64_t game_id = 0;        // 0 when refused
+    std::vector<UserId> short_of_chips;  // who could not pay (then nothing was taken from anyone)
+};
+
+// One player's change of standing at the end of a game.
+struct StandingChange {
+    UserId user = 0;
+    std::int64_t score_delta = 0;
+    std::int64_t chips_delta = 0;
+    int level = 1;  // the level after the game
+};
+
+// A game as stored.
+struct GameRow {
+    std::int64_t id = 0;
+    std::string table_id;
+    std::uint64_t seed = 0;
+    std::string players;  // user ids in seat order, comma-separated
+    int stake_level = 0;
+    std::int64_t entry_fee = 0;
+    std::int64_t started_ms = 0;
+    std::int64_t ended_ms = 0;  // 0 while it runs
+    std::string result;         // empty while it runs
+};
+
 // The service's database: SQLite in WAL mode with full syncs, so a commit that returned survives a
 // kill at any moment. Every method is one transaction; all are safe to call from any thread.
 class Storage {
@@ -188,6 +226,23 @@ public:
     std::optional<UserId> reset_user(const SecretHash& token, std::int64_t now_ms);
     // Sets the password and uses up every reset token of the user; nullopt when the token is gone.
     std::optional<UserId> finish_reset(const SecretHash& token, const std::string& password_hash, std::int64_t now_ms);
+
+    // Bots: accounts without devices or sessions.
+    UserId create_bot(const std::string& name, int level, std::int64_t chips, std::int64_t now_ms);
+    // Up to `n` bots, none of those in `busy`, least recently made first.
+    std::vector<User> idle_bots(const std::vector<UserId>& busy, std::size_t n);
+    std::vector<std::string> bot_names();
+    // Human players by score, best first: bots never appear in lists of players.
+    std::vector<User> humans_by_score(std::size_t limit);
+
+    // Takes the entry fee from every paying player and records the game, in one transaction: all
+    // of it or none of it (short_of_chips says who could not pay).
+    GameStart start_game(const NewGame& game);
+    // Applies the players' changes of standing and ends the game with `result`, in one
+    // transaction; false (and nothing changed) when the game is unknown or already ended.
+    bool finish_game(std::int64_t game_id, const std::vector<StandingChange>& changes, const std::string& result,
+                     std::int64_t now_ms);
+    std::optional<GameRow> find_game(std::int64_t game_id);
 
     std::optional<SessionRow> find_session(const std::string& sid);
     void save_session_states(const std::vector<SessionState>& states);

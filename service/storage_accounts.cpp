@@ -189,7 +189,7 @@ std::optional<Member> Storage::find_member(const std::string& email) {
                           ", coalesce(password_hash, '') FROM users WHERE email = ?");
     st.bind(1, email);
     if (!st.step()) return std::nullopt;
-    return Member{read_user(st), st.text(9)};
+    return Member{read_user(st), st.text(10)};
 }
 
 bool Storage::is_member(UserId user) {

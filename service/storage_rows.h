@@ -26,12 +26,13 @@ inline User read_user(const Statement& st, int first = 0) {
     u.admin = st.i64(first + 6) != 0;
     u.theme = st.text(first + 7);
     u.banned_until = st.i64(first + 8);
+    u.bot = st.i64(first + 9) != 0;
     return u;
 }
 
 inline constexpr std::string_view kUserFields =
-    "id, name, coalesce(email, ''), level, score, chips, admin, theme, banned_until";
+    "id, name, coalesce(email, ''), level, score, chips, admin, theme, banned_until, is_bot";
 inline constexpr std::string_view kUserColumns =
-    "SELECT id, name, coalesce(email, ''), level, score, chips, admin, theme, banned_until FROM users WHERE id = ?";
+    "SELECT id, name, coalesce(email, ''), level, score, chips, admin, theme, banned_until, is_bot FROM users WHERE id = ?";
 
 }  // namespace service::rows

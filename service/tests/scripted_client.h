@@ -86,12 +86,12 @@ public:
         while (auto d = socket_.pop_wait(index == 0 ? first_wait : 200ms)) {
             raw.push_back(d->text);
             if (index++ == skip_index) continue;
-            auto frame = net::read_frame(d->text, {transport_.sid, transport_.key, "", {}}, order_, nullptr);
+            auto frame = net::read_frame(d->text, {transport_.sid, transport_.key, table_id_, key_table_}, order_, nullptr);
             if (frame.kind != net::FrameResult::Kind::message) continue;
-            order_.order(std::move(frame.frame->message), frame.frame->text, frame.frame->arrival, {"", ""},
+            order_.order(std::move(frame.frame->message), frame.frame->text, frame.frame->arrival, {my_id_, table_id_},
                          [&](net::receive_Base& m) {
                              out.push_back(m);
-                             if (m.part == "sync") order_.dictionary_add("0", 1);  // the client restarts at 1
+                             if (m.part == "sync" || m.part == "sync_tbl_w" || m.part == "sync_tbl_p") order_.dictionary_add("0", 1);  // the client restarts at 1
                          });
         }
         return out;
@@ -116,13 +116,13 @@ public:
             auto d = socket_.pop_wait(std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()));
             if (!d) break;
             raw.push_back(d->text);
-            auto frame = net::read_frame(d->text, {transport_.sid, transport_.key, "", {}}, order_, nullptr);
+            auto frame = net::read_frame(d->text, {transport_.sid, transport_.key, table_id_, key_table_}, order_, nullptr);
             if (frame.kind != net::FrameResult::Kind::message) continue;
             bool finished = false;
-            order_.order(std::move(frame.frame->message), frame.frame->text, frame.frame->arrival, {"", ""},
+            order_.order(std::move(frame.frame->message), frame.frame->text, frame.frame->arrival, {my_id_, table_id_},
                          [&](net::receive_Base& m) {
                              out.push_back(m);
-                             if (m.part == "sync") order_.dictionary_add("0", 1);
+                             if (m.part == "sync" || m.part == "sync_tbl_w" || m.part == "sync_tbl_p") order_.dictionary_add("0", 1);
                              finished = finished || done(m);
                          });
             if (finished) break;
@@ -138,12 +138,24 @@ public:
         exchange();
     }
 
+    // Follows a table's stream from counter_t + 1 on, as the table does when it enters.
+    void enter_table(const std::string& table_id, net::Bytes key_table, std::int64_t counter_t) {
+        table_id_ = table_id;
+        key_table_ = std::move(key_table);
+        order_.dictionary_add(table_id_, counter_t + 1);
+    }
+    // The user id the client knows itself by (its own actions echoed to a table are told apart).
+    void set_my_id(std::string id) { my_id_ = std::move(id); }
+
     net::Transport& transport() { return transport_; }
     net::StreamOrder& order() { return order_; }
     std::vector<std::string> raw;
 
 private:
     Service& svc_;
+    std::string table_id_;
+    net::Bytes key_table_;
+    std::string my_id_;
     net::UdpSocket socket_;
     net::Transport transport_;
     net::StreamOrder order_;

@@ -322,8 +322,9 @@ TEST(AccountSchema, AVersionOneDatabaseGainsTheAccountTablesAndKeepsItsRows) {
         db.exec("INSERT INTO users (name, created_ms) VALUES ('old', 1)");
     }
     auto storage = Storage::open(dir.path());
-    EXPECT_EQ(storage->schema_version(), 2);
+    EXPECT_EQ(storage->schema_version(), static_cast<int>(schema_migrations().size()));
     EXPECT_EQ(storage->find_user(1)->name, "old");
+    EXPECT_FALSE(storage->find_user(1)->bot) << "existing users are people";
     EXPECT_EQ(storage->check_signup(1, "a@example.com", 0).state, SignupCheck::State::open);
     EXPECT_TRUE(storage->integrity_ok());
 }
