@@ -11,6 +11,8 @@
 #include "engine/preferences.h"
 #include "engine/scenes.h"
 #include "engine/secret_store.h"
+#include "lobby/lobby.h"
+#include "table/table_scene.h"
 #include "net/udp_socket.h"
 #include "service/clock.h"
 #include "service/service.h"
@@ -59,6 +61,11 @@ struct Client {
         scene = std::make_unique<kestrelo::MainScene>(loop, prefs, *secrets, http, scenes, settings, std::move(make_socket));
     }
     kestrelo::mysocket& core() { return scene->core(); }
+    // The lobby's panels and the table scene, as the program has them (quick play and games).
+    kestrelo::Lobby* install_game() {
+        kestrelo::install_table_scene(scenes);
+        return kestrelo::install_lobby(*scene);
+    }
 };
 
 // Runs client frames and service polls together until `done` (or a bound); the service clock moves
