@@ -59,6 +59,10 @@ Accounts* install_accounts(MainScene& scene) {
 }
 
 void Accounts::sign_in_when_asked(const QString& email, const QString& password) {
+    sign_in_when_asked([email, password]() -> Credentials { return std::pair{email, password}; });
+}
+
+void Accounts::sign_in_when_asked(std::function<Credentials()> credentials) {
     auto* core = parent() ? qobject_cast<MainScene*>(parent()) : nullptr;
     if (!core) return;
     mysocket& m = core->core();
@@ -71,7 +75,10 @@ void Accounts::sign_in_when_asked(const QString& email, const QString& password)
     };
     connect(m.message->text(), &ui::Text::changed, this, say);
     connect(m.message, &ui::Node::activeChanged, this, say);
-    m.hooks.new_user_call = [this, email, password](const QString&) {
+    m.hooks.new_user_call = [this, credentials = std::move(credentials)](const QString&) {
+        const Credentials c = credentials();
+        if (!c) return;
+        const auto& [email, password] = *c;
         auto_sign_in_started_ = true;
         engine::log_line("sign-in: signing in as " + email.toStdString());
         pnl_signin.show();

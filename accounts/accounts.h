@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+#include <optional>
+#include <utility>
+
 #include <QObject>
 #include <QString>
 
@@ -30,6 +34,9 @@ public:
     // Automation: when the welcome panel would open, sign in with these instead, through the same
     // sign-in form, writing the outcome to the log (never the password).
     void sign_in_when_asked(const QString& email, const QString& password);
+    // The same with credentials made only when the welcome panel would open (none: stay there).
+    using Credentials = std::optional<std::pair<QString, QString>>;
+    void sign_in_when_asked(std::function<Credentials()> credentials);
 
     // The welcome panel with the guest form open on a sample captcha, without a service.
     void demo_guest();

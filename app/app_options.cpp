@@ -37,6 +37,14 @@ AppOptions AppOptions::parse(const QStringList& args) {
             o.headless = true;
         } else if (a == "--sign-in") {
             if (auto v = value("--sign-in")) o.sign_in = *v;
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
+        } else if (a == "--games") {
+            if (auto v = value("--games")) {
+                bool ok = false;
+                o.games = v->toInt(&ok);
+                if (!ok || o.games < 1) o.error = "--games needs a whole number of at least 1";
+            }
         } else if (a == "--demo-lobby") {
             o.demo_lobby = true;
         } else if (a == "--demo-guest") {
@@ -60,6 +68,7 @@ AppOptions AppOptions::parse(const QStringList& args) {
         if (!o.error.isEmpty()) break;
     }
     if (o.error.isEmpty() && !o.sign_in.isEmpty() && !o.headless) o.error = "--sign-in needs --headless";
+    if (o.error.isEmpty() && o.autoplay && !o.headless) o.error = "--autoplay needs --headless";
     return o;
 }
 
@@ -81,7 +90,10 @@ QString AppOptions::usage() {
         "  --demo-hud trump|end      the table's trump choice or its end-of-game panel, without a service\n"
         "  --headless                run without a window, logging the session's state changes\n"
         "  --sign-in EMAIL           with --headless: sign in as EMAIL (password from KESTRELO_PASSWORD)\n"
-        "                            when the device has no account yet\n\n"
+        "                            when the device has no account yet\n"
+        "  --autoplay                with --headless: ask for quick play and play every turn with the bots'\n"
+        "                            policy, logging one line per finished game\n"
+        "  --games N                 with --autoplay: exit after N finished games (default 1)\n\n"
         "Settings (environment, or KEY=VALUE lines in kestrelo.conf in the data folder):\n"
         "  KESTRELO_SERVICE_URL      HTTPS base address of the service; unset: start the built-in service\n"
         "  KESTRELO_CA_FILE          certificate to trust for the service\n"

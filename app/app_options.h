@@ -22,6 +22,8 @@ struct AppOptions {
     QString demo_hud;           // trump | end: the table's trump choice or end panel, no service
     bool headless = false;      // no window: the core and controllers on a timer
     QString sign_in;            // headless: sign in with this e-mail (password from KESTRELO_PASSWORD)
+    bool autoplay = false;      // headless: ask for quick play and play the local user's turns
+    int games = 1;              // autoplay: exit after this many finished games
     QString error;              // set when the command line is not understood
 
     static AppOptions parse(const QStringList& args);

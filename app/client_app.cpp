@@ -3,7 +3,11 @@
 #include "accounts/accounts.h"
 #include "engine/log.h"
 #include "lobby/lobby.h"
+#include <QRandomGenerator>
+
+#include "service/password.h"
 #include "service/service.h"
+#include "service/storage.h"
 #include "net/udp_socket.h"
 #include "table/table_scene.h"
 
@@ -22,6 +26,22 @@ Settings ClientApp::with_embedded_service(Settings s, std::unique_ptr<service::S
     s.pub_key = QString::fromStdString(started.pin);
     engine::log_line("embedded service at " + started.base_url);
     return s;
+}
+
+QString ClientApp::make_embedded_member(const QString& password) {
+    if (!service_) return {};
+    const service::Config& c = service_->config();
+    const QString tag = QString::number(QRandomGenerator::system()->generate() % 1'000'000).rightJustified(6, '0');
+    const QString email = "autoplay" + tag + "@example.com";
+    service::NewUser start;
+    start.level = c.game.start_level;
+    start.chips = c.game.start_chips;
+    start.theme = c.game.default_theme;
+    const service::PasswordHasher hasher(c.accounts.password_cost);
+    const auto id = service_->storage().create_member(
+        {email.toStdString(), ("Autoplay" + tag.left(4)).toStdString(), hasher.hash(password.toStdString()), false},
+        start, c.clock ? c.clock->now_ms() : service::SystemClock().now_ms());
+    return id ? email : QString();
 }
 
 ClientApp::ClientApp(Settings settings, QObject* parent)

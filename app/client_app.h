@@ -37,6 +37,9 @@ public:
     void start_frames();
 
     bool embedded_service() const { return service_ != nullptr; }
+    // A confirmed member of the built-in service with a fresh address and this password (automation
+    // on a device without an account); the address, or empty when there is no built-in service.
+    QString make_embedded_member(const QString& password);
 
 private:
     static Settings with_embedded_service(Settings s, std::unique_ptr<service::Service>& out);

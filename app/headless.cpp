@@ -5,9 +5,14 @@
 #include <atomic>
 #include <csignal>
 
+#include <QRandomGenerator>
+
 #include "accounts/accounts.h"
 #include "core/panel.h"
 #include "engine/log.h"
+#include "lobby/lobby.h"
+#include "table/autoplay.h"
+#include "table/hokm_main.h"
 
 namespace kestrelo {
 
@@ -26,7 +31,44 @@ const char* input_name(input_enum i) {
 }
 }  // namespace
 
-int run_headless(ClientApp& app, const QString& sign_in_email) {
+// Asks for quick play from the lobby, plays each game with the bots' policy and quits after `games`.
+class Autoplayer {
+public:
+    Autoplayer(ClientApp& app, int games)
+        : app_(app), games_(games), table_(QRandomGenerator::system()->generate64()) {}
+
+    void frame(double dt) {
+        mysocket& core = app_.core();
+        if (auto* table = dynamic_cast<hokm__main*>(core.game_current_class)) {
+            idle_ = 0;
+            if (const auto result = table_.step(*table, dt)) {
+                engine::log_line(result->line().toStdString());
+                if (++finished_ >= games_) {
+                    engine::log_line("autoplay: " + std::to_string(finished_) + " games played");
+                    QCoreApplication::quit();
+                }
+            }
+            return;
+        }
+        Lobby* lobby = Lobby::of(app_.scene());
+        const bool ready = lobby && core.connected && core.input == input_enum::data && !core.my_id.isEmpty() &&
+                           !core.message->shown() && !lobby->pnl_qplay.shown();
+        idle_ = ready ? idle_ + dt : 0;
+        if (idle_ < 1.0) return;
+        idle_ = -3.0;  // a refused request (chips, switched off) is asked again a little later
+        engine::log_line("autoplay: asking for quick play");
+        lobby->pnl_qplay.btn_qplay_OnClick();
+    }
+
+private:
+    ClientApp& app_;
+    int games_;
+    int finished_ = 0;
+    double idle_ = 0;
+    table_autoplay table_;
+};
+
+int run_headless(ClientApp& app, const QString& sign_in_email, int autoplay_games) {
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
     mysocket& core = app.core();
@@ -63,6 +105,23 @@ int run_headless(ClientApp& app, const QString& sign_in_email) {
             return 2;
         }
         Accounts::of(app.scene())->sign_in_when_asked(sign_in_email, password);
+    } else if (autoplay_games > 0) {
+        Accounts::of(app.scene())->sign_in_when_asked([&app]() -> Accounts::Credentials {
+            // The password lives only in this run's memory; the device keeps its session after.
+            const QString password = QString::number(QRandomGenerator::system()->generate64(), 36).left(16);
+            const QString email = app.make_embedded_member(password);
+            if (email.isEmpty()) {
+                engine::log_line("autoplay: this device has no account; give one with --sign-in EMAIL");
+                return std::nullopt;
+            }
+            return std::pair{email, password};
+        });
+    }
+    std::unique_ptr<Autoplayer> autoplayer;
+    engine::Loop::Hook autoplay_hook;
+    if (autoplay_games > 0) {
+        autoplayer = std::make_unique<Autoplayer>(app, autoplay_games);
+        autoplay_hook = app.loop().on_frame(engine::Loop::Phase::late, [&](double dt) { autoplayer->frame(dt); });
     }
     core.start();
     app.start_frames();

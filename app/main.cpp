@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
     ClientApp client(settings);
     mysocket& core = client.core();
     QObject::connect(&core, &mysocket::quitRequested, &app, &QGuiApplication::quit, Qt::QueuedConnection);
-    if (opt.headless) return run_headless(client, opt.sign_in);
+    if (opt.headless) return run_headless(client, opt.sign_in, opt.autoplay ? opt.games : 0);
 
     load_fonts();
     QObject::connect(&core, &mysocket::openUrlRequested, [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); });

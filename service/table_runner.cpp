@@ -47,6 +47,7 @@ void TableRunner::install() {
     hub_.handle("_5ta", [this](RequestContext& ctx) { on_first_five(ctx); });
     hub_.handle("get_cards", [this](RequestContext& ctx) { on_hand(ctx); });
     hub_.handle("req_end_g", [this](RequestContext& ctx) { on_end_request(ctx); });
+    hub_.handle("left_t", [this](RequestContext& ctx) { on_leave(ctx); });
     hub_.add_ticker([this](std::int64_t now) { tick(now); });
 }
 
@@ -289,6 +290,27 @@ void TableRunner::on_end_request(RequestContext& ctx) {
     if (all)
         if (auto e = t->engine().end_by_request()) after(*t, *e, ctx.now_ms, ctx.request.cc);
     hub_.broadcast(t->id(), std::move(m));
+}
+
+void TableRunner::on_leave(RequestContext& ctx) {
+    std::string id;
+    net::field(ctx.request.body, "table_id", id);
+    GameTable* t = table(id);
+    if (t && t->ended_ms == 0) {
+        const TableSeat* s = t->find(ctx.session.user);
+        if (s && !s->bot && hub_.is_member(id, ctx.session.sid)) {
+            // A player stays until the game is over (or ended by agreement).
+            ctx.reply(net::OrderedJson{{"part", "left_t1"}, {"table_id", id}});
+            return;
+        }
+    }
+    // A finished or unknown table: the client leaves it whatever; a member is let go.
+    if (t) {
+        hub_.remove_member(id, ctx.session.sid);
+        if (auto u = table_by_user_.find(ctx.session.user); u != table_by_user_.end() && u->second == id)
+            table_by_user_.erase(u);
+    }
+    ctx.reply(net::OrderedJson{{"part", "left_t"}, {"table_id", id}});
 }
 
 bool TableRunner::resync(Session& session, net::OrderedJson& fields, std::int64_t now) {

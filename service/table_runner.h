@@ -69,6 +69,7 @@ private:
     void on_first_five(RequestContext& ctx);
     void on_hand(RequestContext& ctx);
     void on_end_request(RequestContext& ctx);
+    void on_leave(RequestContext& ctx);
     // Broadcasts an accepted move, schedules the next one, and ends the game when it is over.
     void after(GameTable& t, const hokm::Event& e, std::int64_t now_ms, std::optional<std::int64_t> cc);
     void schedule(GameTable& t, std::int64_t opens_ms);

@@ -195,6 +195,9 @@ void game_flow::play(const net::receive_Base& msg, const std::string& type_overr
     t_.set_hakem(0);
     t_.hokm = -1;
     t_.card_counter = 1;
+    hand_plays_.clear();
+    trick_plays_.clear();
+    trick_winners_.clear();
     t_.cope_zadam = false;
     t_.players_Set_Id_spectator();
     t_.hamal = std::max(0, t_.get_Player_Id_0To3(t_.hamal_id));
@@ -430,8 +433,13 @@ void game_flow::card_game(const std::optional<std::string>& sender, const card_g
     t_.win_rank = after.win_rank;
     t_.borideh = after.borideh;
     t_.win_player = after.win_player;
+    const hokm::SeatPlay seen{seat, hokm::natural_code(wire, t_.hokm)};
+    hand_plays_.push_back(seen);
+    trick_plays_.push_back(seen);
 
     if (hokm::completes_trick(t_.card_counter)) {
+        trick_plays_.clear();
+        trick_winners_.push_back(c.players_Id[static_cast<std::size_t>(std::clamp(t_.win_player, 0, 3))]);
         card_game_1(card_info);
         return;
     }
@@ -479,6 +487,7 @@ void game_flow::hand_scoring(const card_game_j& card_info) {
     if (s.six_six) chat(messages::_6655_for_msg_in_chat);
     t_.set_hakem(s.next_hakem);
     t_.trick_0 = t_.trick_1 = 0;
+    hand_plays_.clear();
     t_.dast_02_set(s.hands[0]);
     t_.dast_13_set(s.hands[1]);
     t_.canvas().txt_dast_0()->set_active(true);
@@ -606,6 +615,20 @@ void game_flow::end_game_2() {
     for (QString& id : c.players_Id) id = QString();
     c.is_playing = false;
     c.list_game_play.clear();
+}
+
+hokm::SeatView game_flow::seat_view() const {
+    hokm::SeatView v;
+    v.seat = 0;
+    v.hokm = t_.hokm;
+    v.hand = t_.hand();
+    v.played = hand_plays_;
+    v.trick = trick_plays_;
+    v.leader = trick_plays_.empty() ? t_.userTurn : trick_plays_.front().seat;
+    v.hakem = t_.hakem();
+    v.tricks = {t_.trick_0, t_.trick_1};
+    v.hands = {t_.dast_02, t_.dast_13};
+    return v;
 }
 
 void game_flow::levels_update(const std::string& levels, qint64 score, qint64 chip) {

@@ -9,6 +9,7 @@
 
 #include "core/messages.h"
 #include "engine/routine.h"
+#include "hokm/bot_policy.h"
 #include "net/receive_base.h"
 #include "net/record.h"
 #include "table_hud.h"
@@ -102,6 +103,12 @@ public:
     // The end panel's OK: levels of the listed players, the own score and chips.
     void levels_update(const std::string& levels, qint64 score, qint64 chip);
 
+    // What the local seat has seen of the hand, in local seats: what a player (or the autoplay)
+    // decides a card from.
+    hokm::SeatView seat_view() const;
+    // The user id of each trick's winner since the game started, in play order.
+    const std::vector<QString>& trick_winners() const { return trick_winners_; }
+
 private:
     mysocket& m();
     bool me_hakem() const;
@@ -115,6 +122,8 @@ private:
 
     hokm__main& t_;
     table_hud hud_;
+    std::vector<hokm::SeatPlay> hand_plays_, trick_plays_;
+    std::vector<QString> trick_winners_;
 };
 
 }  // namespace kestrelo

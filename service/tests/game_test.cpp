@@ -442,5 +442,24 @@ TEST_F(GameTest, EveryoneAskingToEndGetsTheEntryFeeBack) {
     EXPECT_NE(svc->storage().find_game(1)->result.find("\"by_request\":true"), std::string::npos);
 }
 
+// A player cannot leave a game under way; once it has ended (here by agreement) he leaves the table.
+TEST_F(GameTest, APlayerLeavesOnlyAnEndedGame) {
+    seat();
+    const auto leave = [&] {
+        const std::int64_t cc = client->send_built(
+            [&](std::int64_t n) { return net::Request().num("cc", n).str("table_id", m.table_id).str("part", "left_t"); });
+        const auto got = client->exchange_until([cc](const net::receive_Base& r) { return r.cc == cc && r.part != "none"; });
+        return got.empty() ? std::string() : got.back().part;
+    };
+    EXPECT_EQ(leave(), "left_t1");
+    EXPECT_TRUE(svc->with_hub([&](Hub& h) { return h.table_count(); }) == 1u);
+    client->send_built([&](std::int64_t n) {
+        return net::Request().num("cc", n).num("play_counter", 1).str("table_id", m.table_id).str("part", "req_end_g");
+    });
+    client->exchange_until([](const net::receive_Base& r) { return r.part == "req_end_g"; });
+    EXPECT_EQ(leave(), "left_t");
+    EXPECT_EQ(svc->with_quick_play([&](QuickPlay& q) { return q.table_of(me) != nullptr; }), false);
+}
+
 }  // namespace
 }  // namespace service
