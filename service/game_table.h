@@ -61,6 +61,7 @@ public:
     std::int64_t ended_ms = 0;      // 0 while the game runs
     bool standing_written = false;  // the game's end is in storage
     std::vector<StandingChange> standing;
+    std::vector<int> trick_winners;  // position of each trick's winner, in play order
     std::string result;
     hokm::Shuffler bot_rng{0};  // the bots' own choices, from the seed
 

@@ -151,6 +151,7 @@ void TableRunner::after(GameTable& t, const hokm::Event& e, std::int64_t now, st
         case hokm::Part::card:
             m["card"] = e.card;
             m["time"] = now;
+            if (e.trick) t.trick_winners.push_back(e.trick->winner);
             allowance = e.hand_end ? game_timing::kAfterHandMs : e.trick ? game_timing::kAfterTrickMs
                                                                          : game_timing::kAfterCardMs;
             break;
