@@ -12,7 +12,6 @@
 #include "engine/log.h"
 #include "lobby/lobby.h"
 #include "table/autoplay.h"
-#include "table/hokm_main.h"
 
 namespace kestrelo {
 
@@ -30,43 +29,6 @@ const char* input_name(input_enum i) {
     return "?";
 }
 }  // namespace
-
-// Asks for quick play from the lobby, plays each game with the bots' policy and quits after `games`.
-class Autoplayer {
-public:
-    Autoplayer(ClientApp& app, int games)
-        : app_(app), games_(games), table_(QRandomGenerator::system()->generate64()) {}
-
-    void frame(double dt) {
-        mysocket& core = app_.core();
-        if (auto* table = dynamic_cast<hokm__main*>(core.game_current_class)) {
-            idle_ = 0;
-            if (const auto result = table_.step(*table, dt)) {
-                engine::log_line(result->line().toStdString());
-                if (++finished_ >= games_) {
-                    engine::log_line("autoplay: " + std::to_string(finished_) + " games played");
-                    QCoreApplication::quit();
-                }
-            }
-            return;
-        }
-        Lobby* lobby = Lobby::of(app_.scene());
-        const bool ready = lobby && core.connected && core.input == input_enum::data && !core.my_id.isEmpty() &&
-                           !core.message->shown() && !lobby->pnl_qplay.shown();
-        idle_ = ready ? idle_ + dt : 0;
-        if (idle_ < 1.0) return;
-        idle_ = -3.0;  // a refused request (chips, switched off) is asked again a little later
-        engine::log_line("autoplay: asking for quick play");
-        lobby->pnl_qplay.btn_qplay_OnClick();
-    }
-
-private:
-    ClientApp& app_;
-    int games_;
-    int finished_ = 0;
-    double idle_ = 0;
-    table_autoplay table_;
-};
 
 int run_headless(ClientApp& app, const QString& sign_in_email, int autoplay_games) {
     std::signal(SIGINT, on_signal);
@@ -117,11 +79,22 @@ int run_headless(ClientApp& app, const QString& sign_in_email, int autoplay_game
             return std::pair{email, password};
         });
     }
-    std::unique_ptr<Autoplayer> autoplayer;
+    std::unique_ptr<autoplay_session> autoplayer;
     engine::Loop::Hook autoplay_hook;
+    int finished = 0;
     if (autoplay_games > 0) {
-        autoplayer = std::make_unique<Autoplayer>(app, autoplay_games);
-        autoplay_hook = app.loop().on_frame(engine::Loop::Phase::late, [&](double dt) { autoplayer->frame(dt); });
+        Lobby* lobby = Lobby::of(app.scene());
+        autoplayer = std::make_unique<autoplay_session>(
+            core, [lobby] { return lobby->pnl_qplay.shown(); }, [lobby] { lobby->pnl_qplay.btn_qplay_OnClick(); },
+            QRandomGenerator::system()->generate64());
+        autoplay_hook = app.loop().on_frame(engine::Loop::Phase::late, [&](double dt) {
+            const auto result = autoplayer->frame(dt);
+            if (!result) return;
+            engine::log_line(result->line().toStdString());
+            if (++finished < autoplay_games) return;
+            engine::log_line("autoplay: " + std::to_string(finished) + " games played");
+            QCoreApplication::quit();
+        });
     }
     core.start();
     app.start_frames();

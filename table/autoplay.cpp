@@ -1,5 +1,6 @@
 #include "autoplay.h"
 
+#include "core/message_box.h"
 #include "core/mysocket.h"
 #include "engine/log.h"
 #include "game_flow.h"
@@ -80,6 +81,24 @@ std::optional<autoplay_result> table_autoplay::step(hokm__main& t, double dt) {
         }
     }
     return std::exchange(result_, std::nullopt);
+}
+
+hokm__main* autoplay_session::table() const { return dynamic_cast<hokm__main*>(core_.game_current_class); }
+
+std::optional<autoplay_result> autoplay_session::frame(double dt) {
+    if (hokm__main* t = table()) {
+        idle_ = 0;
+        return table_.step(*t, dt);
+    }
+    const bool ready = core_.connected && core_.input == input_enum::data && !core_.my_id.isEmpty() &&
+                       !core_.message->shown() && !searching_();
+    idle_ = ready ? idle_ + dt : 0;
+    if (idle_ >= 1.0) {
+        idle_ = -3.0;  // a refused request (chips, switched off) is asked again a little later
+        engine::log_line("autoplay: asking for quick play");
+        ask_();
+    }
+    return std::nullopt;
 }
 
 }  // namespace kestrelo

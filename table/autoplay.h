@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "hokm/shuffle.h"
@@ -9,6 +10,7 @@
 namespace kestrelo {
 
 class hokm__main;
+class mysocket;
 
 // How a finished game ended for the local player, as the end panel shows it.
 struct autoplay_result {
@@ -40,6 +42,26 @@ private:
     Wanted waiting_for_ = Wanted::none;
     double waited_ = 0;
     std::optional<autoplay_result> result_;
+};
+
+// A whole run of unattended games: from the lobby it asks for quick play (through `ask`, when the
+// session is up and no search is under way per `searching`), and at a table it plays with
+// table_autoplay. Used by the headless program and by the end-to-end tests alike.
+class autoplay_session {
+public:
+    autoplay_session(mysocket& core, std::function<bool()> searching, std::function<void()> ask, std::uint64_t seed)
+        : core_(core), searching_(std::move(searching)), ask_(std::move(ask)), table_(seed) {}
+    // One frame; a finished game's result once it is confirmed.
+    std::optional<autoplay_result> frame(double dt);
+    // The table being played, or null in the lobby.
+    hokm__main* table() const;
+
+private:
+    mysocket& core_;
+    std::function<bool()> searching_;
+    std::function<void()> ask_;
+    table_autoplay table_;
+    double idle_ = 0;
 };
 
 }  // namespace kestrelo

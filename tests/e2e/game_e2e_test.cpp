@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <deque>
 #include <map>
 
 #include "core/preference_keys.h"
@@ -68,8 +69,11 @@ TEST(GameEndToEnd, TwentyGamesOverALossyLinkAgreeTrickForTrick) {
     });
     kestrelo::Lobby* lobby = c.install_game();
     std::vector<std::string> abandoned;
+    std::deque<std::string> recent;  // the client's last log lines, shown when a game does not end
     engine::log_capture([&](const std::string& line) {
         if (line.rfind("request abandoned", 0) == 0) abandoned.push_back(line);
+        recent.push_back(line.substr(0, 300));
+        if (recent.size() > 40) recent.pop_front();
     });
     const service::UserId me = s.svc->provision_user({.name = "Player", .chips = 100'000});
     const std::string key2 = net::Aes256gcm::NewKey(210);
@@ -83,9 +87,39 @@ TEST(GameEndToEnd, TwentyGamesOverALossyLinkAgreeTrickForTrick) {
 
     Arrivals at_service, at_client;
     constexpr double kFrame = 1.0 / 30;
-    kestrelo::table_autoplay player(7);
+    kestrelo::autoplay_session player(
+        c.core(), [&] { return lobby->pnl_qplay.shown(); }, [&] { lobby->pnl_qplay.btn_qplay_OnClick(); }, 7);
     std::optional<kestrelo::autoplay_result> finished;
-    double idle = 0;
+    int no_time_turns = 0;
+    bool was_own_turn = false;
+    const auto last_lines = [&] {
+        kestrelo::mysocket& k = c.core();
+        std::string out = "client: table " + std::to_string(player.table() != nullptr) + " searching " +
+                          std::to_string(lobby->pnl_qplay.shown()) + " connected " + std::to_string(k.connected) +
+                          " input " + std::to_string(static_cast<int>(k.input)) + " message " +
+                          std::to_string(k.message->shown()) + " playing " + std::to_string(k.is_playing) +
+                          " queue " + std::to_string(k.list_game_play.size()) + " in use " +
+                          std::to_string(k.game_play_in_use) + " time " + std::to_string(k.time);
+        if (kestrelo::hokm__main* t = player.table())
+            out += " turn " + std::to_string(t->userTurn) + " card " + std::to_string(t->card_counter) + " hokm " +
+                   std::to_string(t->hokm) + " cut " + std::to_string(t->cope_zadam) + " timer " +
+                   std::to_string(t->flow().hud().timer()->current_value) + " running " +
+                   std::to_string(t->flow().hud().timer()->work) + " expected " +
+                   std::to_string(k.order->counter_dic[k.table_id.toStdString()]) + " service sent " +
+                   std::to_string(s.svc->with_hub([&](service::Hub& h) {
+                       return h.table_last_counter(k.table_id.toStdString());
+                   })) + " own turns without time " + std::to_string(no_time_turns);
+        s.svc->with_quick_play([&](service::QuickPlay& q) {
+            if (const service::GameTable* t = q.table_of(me))
+                out += "\nservice: phase " + std::to_string(static_cast<int>(t->engine().phase())) + " mover " +
+                       std::to_string(t->engine().whose_move()) + " me " + std::to_string(t->position_of(me)) +
+                       " ended " + std::to_string(t->ended_ms);
+            return 0;
+        });
+        out += "\n";
+        for (const auto& l : recent) out += l + "\n";
+        return out;
+    };
     auto frame_step = [&] {
         relay.pump_up(sock->sent_to(relay.port()));
         at_service.wait([&] { return static_cast<std::size_t>(s.svc->stats().received); },
@@ -99,17 +133,12 @@ TEST(GameEndToEnd, TwentyGamesOverALossyLinkAgreeTrickForTrick) {
         c.loop.tick(kFrame);
         s.clock->advance(33);
         s.svc->tick();
-        kestrelo::mysocket& core = c.core();
-        if (auto* table = dynamic_cast<kestrelo::hokm__main*>(core.game_current_class)) {
-            if (auto r = player.step(*table, kFrame)) finished = r;
-            return;
-        }
-        const bool ready = core.connected && core.input == input_enum::data && !core.message->shown() &&
-                           !lobby->pnl_qplay.shown();
-        idle = ready ? idle + kFrame : 0;
-        if (idle > 1) {
-            idle = -3;
-            lobby->pnl_qplay.btn_qplay_OnClick();
+        if (auto r = player.frame(kFrame)) finished = r;
+        if (kestrelo::hokm__main* t = player.table()) {
+            const bool own_turn = t->userTurn == 0 && t->me_playing() && !c.core().game_play_in_use && t->hokm >= 0 &&
+                                  c.core().is_playing;
+            if (own_turn && !was_own_turn && !c.core().time) ++no_time_turns;
+            was_own_turn = own_turn;
         }
     };
     auto frames_until = [&](auto done, int max) {
@@ -129,14 +158,15 @@ TEST(GameEndToEnd, TwentyGamesOverALossyLinkAgreeTrickForTrick) {
         std::string table_id;
         ASSERT_TRUE(frames_until(
             [&] {
-                if (auto* t = dynamic_cast<kestrelo::hokm__main*>(c.core().game_current_class)) {
+                if (kestrelo::hokm__main* t = player.table()) {
                     client_winners = t->flow().trick_winners();
                     table_id = c.core().table_id.toStdString();
                 }
                 return finished.has_value();
             },
             30 * 600))
-            << "relay dropped " << relay.dropped << "; abandoned " << abandoned.size();
+            << "relay dropped " << relay.dropped << "; abandoned " << abandoned.size() << "; last lines:\n"
+            << last_lines();
         const ServiceGame g = service_game(*s.svc, table_id, me);
         ASSERT_FALSE(g.trick_winners.empty());
         EXPECT_EQ(client_winners, g.trick_winners);
