@@ -116,10 +116,15 @@ TEST(QuickPlayEndToEnd, BotsJoinOneByOneAndTheTableOpensWithTheSnapshot) {
     EXPECT_EQ(seated.size(), 4u);
     EXPECT_TRUE(seated.count(ava.id()));
     EXPECT_FALSE(seated.count("0") || seated.count(""));
+    EXPECT_EQ(ava.core().players_Id[0], ava.id()) << "the user sits at the bottom";
+    EXPECT_EQ(ava.core().me_state, kestrelo::user_Me_state::player);
     EXPECT_FALSE(q.shown());
     EXPECT_FALSE(q.keep_alive_running());
     EXPECT_EQ(queue_size(s), 0u);
-    EXPECT_EQ(s.svc->storage().find_user(ava.user)->chips, 1000 - s.svc->config().game.stake_table.front().entry_fee);
+    // Both sides took the entry fee.
+    const std::int64_t fee = s.svc->config().game.stake_table.front().entry_fee;
+    EXPECT_EQ(s.svc->storage().find_user(ava.user)->chips, 1000 - fee);
+    EXPECT_EQ(ava.core().coin, 1000 - fee);
 }
 
 TEST(QuickPlayEndToEnd, TwoPlayersQueuedTogetherShareOneTable) {
