@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 #include "core/main_scene.h"
@@ -12,6 +15,7 @@
 #include "engine/scenes.h"
 #include "engine/secret_store.h"
 #include "lobby/lobby.h"
+#include "lossy_relay.h"
 #include "table/table_scene.h"
 #include "net/udp_socket.h"
 #include "service/clock.h"
@@ -48,18 +52,28 @@ struct Client {
     engine::HttpClient http;
     engine::SceneManager scenes;
     std::unique_ptr<kestrelo::MainScene> scene;
+    CountingSocket* counted = nullptr;  // the default socket (null with a socket of the test's own)
+    static inline std::vector<Client*> live;  // every client of the process, for the pump's waits
 
     using SocketFactory = std::function<std::unique_ptr<net::DatagramSocket>()>;
     explicit Client(const service::Started& s, SocketFactory make_socket = {})
         : http({s.cert_path, s.pin}) {
         if (!make_socket)
-            make_socket = [] { return std::make_unique<net::UdpSocket>([](std::string_view) {}, net::Endpoint{"127.0.0.1", 0}); };
+            make_socket = [this] {
+                auto socket = std::make_unique<CountingSocket>();
+                counted = socket.get();
+                return socket;
+            };
         kestrelo::Settings settings;
         settings.data_dir = dir.path();
         settings.service_url = QString::fromStdString(s.base_url);
         settings.probe_url = QString::fromStdString(s.base_url);
         scene = std::make_unique<kestrelo::MainScene>(loop, prefs, *secrets, http, scenes, settings, std::move(make_socket));
+        live.push_back(this);
     }
+    ~Client() { live.erase(std::remove(live.begin(), live.end(), this), live.end()); }
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
     kestrelo::mysocket& core() { return scene->core(); }
     // The lobby's panels and the table scene, as the program has them (quick play and games).
     kestrelo::Lobby* install_game() {
@@ -68,20 +82,50 @@ struct Client {
     }
 };
 
-// Runs client frames and service polls together until `done` (or a bound); the service clock moves
-// with the client's frames.
+// Loopback delivers through receive threads in real time while the pump moves virtual time as fast
+// as it can: a receive thread not scheduled for a few milliseconds would look like seconds of silence.
+// So what the service sent in a frame reaches the clients (every live one, pumped or not) before the
+// clocks move on. Only while every live client counts its arrivals (a test's own socket opts out);
+// bounded, in case loopback itself loses a datagram.
+inline std::size_t arrivals(const ServiceUnderTest& s) {
+    std::size_t n = 0;
+    for (const Client* c : Client::live)
+        if (c->counted) n += c->counted->received_from(static_cast<std::uint16_t>(s.started.udp_port));
+    return n;
+}
+inline void await_arrivals(const ServiceUnderTest& s, std::size_t before, std::uint64_t sent) {
+    for (const Client* c : Client::live)
+        if (!c->counted) return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (arrivals(s) - before < sent && std::chrono::steady_clock::now() < deadline)
+        for (Client* c : Client::live) c->counted->collect(std::chrono::milliseconds(1));
+}
+
+// Runs the clients' frames and service polls together until `done` (or a bound); the service clock
+// moves with the frames, and what the service sent in a frame has reached the clients before the next.
 template <class Pred>
-bool run_until(Client& c, ServiceUnderTest& s, Pred done, int max_frames = 3000, double frame = 1.0 / 30) {
+bool run_until(std::initializer_list<Client*> clients, ServiceUnderTest& s, Pred done, int max_frames = 3000,
+               double frame = 1.0 / 30) {
     for (int i = 0; i < max_frames; ++i) {
         if (done()) return true;
-        c.http.wait_io(c.http.in_flight() ? 5 : 0);
-        c.http.poll();
+        for (Client* c : clients) {
+            c->http.wait_io(c->http.in_flight() ? 5 : 0);
+            c->http.poll();
+        }
+        const std::size_t before = arrivals(s);
+        const std::uint64_t sent = s.svc->stats().sent;
         s.svc->poll();
-        c.loop.tick(frame);
+        for (Client* c : clients) c->loop.tick(frame);
         s.clock->advance(static_cast<std::int64_t>(frame * 1000));
         s.svc->tick();
+        await_arrivals(s, before, s.svc->stats().sent - sent);
     }
     return done();
+}
+
+template <class Pred>
+bool run_until(Client& c, ServiceUnderTest& s, Pred done, int max_frames = 3000, double frame = 1.0 / 30) {
+    return run_until({&c}, s, std::move(done), max_frames, frame);
 }
 
 }  // namespace e2e
