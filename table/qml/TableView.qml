@@ -215,7 +215,7 @@ Item {
             // Anchored place: the anchor's point of the canvas (from its bottom-left corner), then the
             // position from it with y up; the icon's centre sits there, kept whole inside the canvas
             // (the corner slots lie closer to the edge than the ring's radius).
-            readonly property real edge: 8
+            readonly property real edge: 2
             x: Math.max(edge, Math.min(root.width - width - edge, modelData.anchorX * root.width + modelData.x - width / 2))
             y: Math.max(edge, Math.min(root.height - height - edge, (1 - modelData.anchorY) * root.height - modelData.y - height / 2))
 
