@@ -172,3 +172,28 @@ TEST(Panels, DialogsDrawAbovePanelsRegisteredLater) {
     EXPECT_GT(f.core().message->z(), later.z());
     f.core().panels().remove(&later);
 }
+
+// A panel that goes with the user to a table draws in front of the table's own panels there (the
+// table registers its panels before the core moves the shared ones in), still under the dialogs.
+TEST(Panels, TravellersDrawInFrontOfTheTableAndUnderTheDialogs) {
+    CoreFixture f;
+    Panel bar("bar", QUrl()), help("help", QUrl());
+    bar.travels_with_table = help.travels_with_table = true;
+    f.core().panels().add(&bar);
+    f.core().panels().add(&help);
+    Panel table("table", QUrl());
+    table.set_scene(SceneId::table);
+    f.core().panels().add(&table);
+    ASSERT_LT(bar.z(), table.z());
+
+    f.core().panels().move_travellers(SceneId::table);
+    EXPECT_EQ(bar.scene(), SceneId::table);
+    EXPECT_GT(bar.z(), table.z());
+    EXPECT_GT(help.z(), bar.z());  // their own order is kept
+    for (Panel* dialog : std::initializer_list<Panel*>{f.core().message, f.core().spinner_full_screen})
+        EXPECT_GT(dialog->z(), help.z()) << dialog->name().toStdString();
+
+    f.core().panels().move_travellers(SceneId::main);
+    EXPECT_EQ(bar.scene(), SceneId::main);
+    for (Panel* p : {&bar, &help, &table}) f.core().panels().remove(p);
+}

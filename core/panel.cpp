@@ -50,8 +50,17 @@ void PanelRegistry::hide_all() {
 }
 
 void PanelRegistry::move_travellers(SceneId to) {
+    std::vector<Panel*> moving;
     for (auto* p : panels_)
-        if (p->travels_with_table) p->set_scene(to);
+        if (p->travels_with_table) {
+            p->set_scene(to);
+            moving.push_back(p);
+        }
+    if (to != SceneId::table) return;
+    // Moved into a table, they come in front of the table's own panels (the table was registered
+    // before them), keeping their order among themselves; dialogs stay in their layer above.
+    std::stable_sort(moving.begin(), moving.end(), [](Panel* a, Panel* b) { return a->z() < b->z(); });
+    for (auto* p : moving) p->set_z(next_z(p));
 }
 
 void PanelRegistry::restore_drawing_order() {

@@ -39,7 +39,7 @@ public:
     bool shown() const { return active(); }
 
     // Registration properties.
-    bool travels_with_table = false;       // moved into an open table scene and back
+    bool travels_with_table = false;       // moved into an open table scene, in front of its panels, and back
     bool dialog = false;                   // drawn above every ordinary panel (message box, busy mark, network check)
     std::function<void()> close_for_all;   // how "hide every panel" closes it; unset: not touched
     int front_rank = -1;                   // place in the restored drawing order; -1: not reordered
@@ -73,7 +73,7 @@ public:
 
     // The shared moves.
     void hide_all();                 // every panel with a close_for_all action
-    void move_travellers(SceneId to);  // panels that travel with a table
+    void move_travellers(SceneId to);  // panels that travel with a table (to a table: brought to the front)
     void restore_drawing_order();    // front_rank ascending, then home positions
 
     int rowCount(const QModelIndex& parent = {}) const override;

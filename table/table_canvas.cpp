@@ -71,6 +71,18 @@ void table_Canvas::set_viewport(double width, double height) {
     emit cameraChanged();
 }
 
+void table_Canvas::pointer(int phase, double x, double y) {
+    if (!on_pointer) return;
+    if (phase == 0) pressed_at_ = {x, y};
+    if (phase == 3) {
+        const auto px = static_cast<float>(pressed_at_.x()), py = static_cast<float>(pressed_at_.y());
+        on_pointer(1, px, py);
+        on_pointer(2, px, py);
+        return;
+    }
+    on_pointer(phase, static_cast<float>(x), static_cast<float>(y));
+}
+
 namespace {
 QVector3D render_point(QVector3D world) { return engine::to_render({world, {}}).position; }
 }  // namespace

@@ -126,10 +126,10 @@ public:
     double clip_far() const { return camera_.far_plane(); }
     // The view's size in canvas units, as pointer events report positions.
     Q_INVOKABLE void set_viewport(double width, double height);
-    // The view's pointer over the table, in the same pixels: phase 0 press, 1 move, 2 release.
-    Q_INVOKABLE void pointer(int phase, double x, double y) {
-        if (on_pointer) on_pointer(phase, static_cast<float>(x), static_cast<float>(y));
-    }
+    // The view's pointer over the table, in the same units as set_viewport: phase 0 press, 1 move,
+    // 2 release, 3 cancel (the window took the pointer away: the held card goes back to the hand,
+    // as if released where it was pressed).
+    Q_INVOKABLE void pointer(int phase, double x, double y);
     std::function<void(int phase, float x, float y)> on_pointer;
 
     // The table in the render frame: the felt (its size is x by z), the centre cloth and the
@@ -184,6 +184,7 @@ private:
     int crown_slot_ = -1;
     ui::Node stop_go_;
     QObject* hud_ = nullptr;
+    QPointF pressed_at_;
 };
 
 // The render quality a machine can afford: plain (no antialiasing, no shadows) when the renderer is

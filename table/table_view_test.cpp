@@ -2,12 +2,17 @@
 
 #include <QGuiApplication>
 #include <QQmlComponent>
-#include <QQuickItem>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
 #include <QtQuick3D/qquick3dobject.h>
 
+#include "card_touch.h"
 #include "flow_fixture.h"
+#include "geometry.h"
+#include "hokm/cards.h"
 #include "table_fixture.h"
 
 Q_IMPORT_QML_PLUGIN(Kestrelo_CorePlugin)
@@ -119,10 +124,243 @@ TEST(TableView, HeadsUpDisplayViewsBindToTheirControllers) {
     for (const auto& w : warnings) ADD_FAILURE() << w.toString().toStdString();
 }
 
+// The table view in a window as the program shows it: a 720-unit canvas scaled to a 405 by 720
+// window, and the mouse driven on the window itself.
+struct WindowedTable {
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> view;
+
+    explicit WindowedTable(table_Canvas& canvas, QSize size = {405, 720}) {
+        window.resize(size);
+        const QSizeF units(720, 720.0 * size.height() / size.width());
+        auto* scaled = new QQuickItem(window.contentItem());
+        scaled->setSize(units);
+        scaled->setTransformOrigin(QQuickItem::TopLeft);
+        scaled->setScale(size.width() / 720.0);
+        QQmlComponent component(&engine, canvas.view());
+        EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
+        view.reset(qobject_cast<QQuickItem*>(
+            component.createWithInitialProperties({{"controller", QVariant::fromValue<QObject*>(&canvas)}})));
+        view->setParentItem(scaled);
+        view->setSize(units);
+        window.show();
+    }
+    // A point of the canvas (the camera's pixels), in the window.
+    QPointF at_f(QPointF canvas_point) const { return view->mapToScene(canvas_point); }
+    QPoint at(QPointF canvas_point) const { return at_f(canvas_point).toPoint(); }
+    QPointF at_f(const engine::Camera& cam, QVector3D world) const {
+        const QVector3D p = cam.world_to_screen(world);
+        return at_f(QPointF(p.x(), p.y()));
+    }
+    QPoint at(const engine::Camera& cam, QVector3D world) const { return at_f(cam, world).toPoint(); }
+    // Repeaters' items are found through the visual tree.
+    static QQuickItem* find(QQuickItem* at, const QString& name) {
+        if (at->objectName() == name) return at;
+        for (QQuickItem* c : at->childItems())
+            if (QQuickItem* o = find(c, name)) return o;
+        return nullptr;
+    }
+    QPoint centre_of(const char* name) const {
+        QQuickItem* item = find(view.get(), QString::fromLatin1(name));
+        EXPECT_NE(item, nullptr) << name;
+        if (!item) return {};
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+    void press(QPoint p) { QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, p); }
+    void move(QPoint p) { QTest::mouseMove(&window, p); }
+    void release(QPoint p) { QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, p); }
+    void click(QPoint p) {
+        press(p);
+        release(p);
+    }
+};
+
+// A seated user's turn with a hand of thirteen, laid out and playable (the trump is hearts).
+void my_turn(testing::FlowFixture& f) {
+    f.start_game();
+    f.core().next_animation = animation_list::card;
+    f.table.hokm = 1;
+    f.table.card_Texture_Suit_Rank_Set({29, 28, 27, 26, 25, 24, 23, 14, 13, 12, 44, 43, 59}, 0);
+    for (int i = 0; i < 13; ++i) {
+        f.card(i).set_layer(engine::Layer::hand);
+        f.card(i).set_active(true);
+    }
+    f.table.dast_Man_Tafkik_Sort();
+    f.table.chidan_Dast_Man_Moratab(true);
+    f.table.card_counter = 1;
+    f.table.userTurn = 0;
+    f.table.set_dast_play();
+    f.core().time = true;
+}
+
+// The card of the fan drawn over the others.
+int rightmost(testing::FlowFixture& f) {
+    int best = -1;
+    for (const auto& list : f.table.dast_Man)
+        for (int o : list)
+            if (best < 0 || f.card(o).chidan_Position_Index > f.card(best).chidan_Position_Index) best = o;
+    return best;
+}
+
+// The mouse on the window: a press on a card of the hand, a drag onto the cloth and the release
+// send that card, once; the camera sees the view at the canvas's size, whatever the window's.
+TEST(TableViewMouse, ACardDraggedOntoTheClothIsPlayedOnce) {
+    testing::FlowFixture f;
+    my_turn(f);
+    WindowedTable w(f.table.canvas());
+    const engine::Camera& cam = f.table.camera();
+    EXPECT_EQ(cam.width(), 720);
+    EXPECT_EQ(cam.height(), 1280);
+
+    const int target = rightmost(f);
+    const int code = f.card(target).natural_code();
+    const QPoint from = w.at(cam, f.card(target).position());
+    w.press(from);
+    ASSERT_EQ(f.table.touches().pressed(), &f.card(target));
+    EXPECT_TRUE(f.core().uniq_touch);
+    f.run(0.2);
+    const QPoint to = w.at(cam, {0, 0, 8});
+    w.move((from + to) / 2);
+    w.move(to);
+    EXPECT_TRUE(f.sent("card").empty());  // nothing before the release
+    w.release(to);
+    const auto sent = f.sent("card");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["card"], hokm::ordering_code(code, f.table.hokm));
+    EXPECT_FALSE(f.core().uniq_touch);
+    EXPECT_EQ(f.object_of(code), -1);
+
+    // The hand is locked after the play: another drag sends nothing more.
+    const int other = rightmost(f);
+    w.press(w.at(cam, f.card(other).position()));
+    w.move(to);
+    w.release(to);
+    EXPECT_EQ(f.sent("card").size(), 1u);
+    EXPECT_EQ(f.card(other).layer(), engine::Layer::hand);
+}
+
+// A drag the window takes away (the mouse grab is lost) puts the card back in the hand and sends
+// nothing; the next press is accepted again.
+TEST(TableViewMouse, ACancelledDragReturnsTheCard) {
+    testing::FlowFixture f;
+    my_turn(f);
+    WindowedTable w(f.table.canvas());
+    const engine::Camera& cam = f.table.camera();
+    const int target = rightmost(f);
+    w.press(w.at(cam, f.card(target).position()));
+    w.move(w.at(cam, {0, 0, 8}));
+    ASSERT_NE(w.window.mouseGrabberItem(), nullptr);
+    w.window.mouseGrabberItem()->ungrabMouse();
+    EXPECT_FALSE(f.core().uniq_touch);
+    EXPECT_EQ(f.card(target).drag_State, card_Drag_State::none);
+    EXPECT_EQ(f.card(target).animation_State, card_Animation_State::bargasht_be_dast);
+    w.release(w.at(cam, {0, 0, 8}));
+    EXPECT_TRUE(f.sent("card").empty());
+    f.run(1);
+    w.press(w.at(cam, f.card(target).position()));
+    EXPECT_EQ(f.table.touches().pressed(), &f.card(target));
+}
+
+// The heads-up display's panels lie over the table and take their own clicks, even over a card
+// of the hand: a trump choice, the end panel's OK.
+TEST(TableViewMouse, HeadsUpButtonsTakeTheirClicks) {
+    testing::FlowFixture f;
+    my_turn(f);
+    WindowedTable w(f.table.canvas());
+    std::vector<int> chosen;
+    f.hud().suits()->init(&f.core(), [&](int s) { chosen.push_back(s); });
+    f.hud().suits()->set_active(true, false);
+    w.click(w.centre_of("suit2"));
+    EXPECT_EQ(chosen, std::vector<int>{2});
+    // Elsewhere on the panel a press goes nowhere, not to the table.
+    w.click(w.centre_of("trump_panel") + QPoint(0, 60));
+    EXPECT_EQ(chosen, std::vector<int>{2});
+    EXPECT_EQ(f.table.touches().pressed(), nullptr);
+    f.hud().suits()->set_active(false, false);
+
+    f.core().players_Id = {"u_me", "u_b", "u_c", "u_a"};
+    f.hud().end_game()->show(true, 100, 30, true, {"Ava", "Bahar", "Cyrus", "Ali"}, 3, 3, 1, 0, 0, 0, 0, "u_me,u_c",
+                             "");
+    ASSERT_TRUE(f.hud().end_game()->active());
+    // Over the hand the shade takes presses: no card is picked under the panel.
+    w.click(w.at(f.table.camera(), f.card(rightmost(f)).position()));
+    EXPECT_EQ(f.table.touches().pressed(), nullptr);
+    EXPECT_FALSE(f.core().uniq_touch);
+    w.click(w.centre_of("btn_ok"));
+    EXPECT_FALSE(f.hud().end_game()->active());
+    EXPECT_TRUE(f.sent("card").empty());
+}
+
+// The cutter clicks a card of the spread deck: the cut at that card's place is sent.
+TEST(TableViewMouse, TheCutterCutsWithAClick) {
+    testing::FlowFixture f;
+    f.hakem_seat = 2;  // the user cuts
+    f.start_game();
+    ASSERT_TRUE(f.core().time);
+    WindowedTable w(f.table.canvas());
+    // Three cards of the spread deck, face down on the cloth, as the spread leaves them for the cutter.
+    for (int k : {19, 20, 21}) {
+        drag& c = f.card(k);
+        c.set_pose({static_cast<float>(k - 20) * 8, geometry::card_size.z() / 2, 10}, {-90, 0, 0});
+        c.set_active(true);
+        c.set_collider(true);
+        c.state = card_Status::cope;
+        c.rank = k;
+    }
+    w.click(w.at(f.table.camera(), f.card(20).position()));
+    const auto sent = f.sent("cope");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]["num"], 20);
+}
+
+// Drawn on a display (the test script's Xvfb, run with a device pixel ratio of 2): every card of
+// the hand is drawn where the table camera puts it, whatever the window's shape, so the mouse
+// picks the card the user sees under it.
+TEST(TableViewDrawn, TheMousePicksTheCardDrawnUnderIt) {
+    if (QGuiApplication::platformName() == "offscreen") GTEST_SKIP() << "the 3-D view draws only on a display";
+    for (const QSize size : {QSize(405, 720), QSize(600, 720)}) {
+        SCOPED_TRACE(size.width());
+        testing::FlowFixture f;
+        my_turn(f);
+        WindowedTable w(f.table.canvas(), size);
+        f.run(1.0 / 30);
+        ASSERT_FALSE(w.window.grabWindow().isNull());  // one frame drawn, the 3-D view synchronised
+        auto* view3d = WindowedTable::find(w.view.get(), "table_3d");
+        auto* repeater = w.view->findChild<QObject*>("cards");
+        ASSERT_NE(view3d, nullptr);
+        ASSERT_NE(repeater, nullptr);
+        const engine::Camera& cam = f.table.camera();
+        std::vector<int> hand;
+        for (const auto& list : f.table.dast_Man) hand.insert(hand.end(), list.begin(), list.end());
+        ASSERT_EQ(hand.size(), 13u);
+        for (int o : hand) {
+            QQuick3DObject* node = nullptr;
+            QMetaObject::invokeMethod(repeater, "objectAt", Q_RETURN_ARG(QQuick3DObject*, node), Q_ARG(int, o));
+            ASSERT_NE(node, nullptr);
+            QVector3D drawn;
+            QMetaObject::invokeMethod(view3d, "mapFrom3DScene", Q_RETURN_ARG(QVector3D, drawn),
+                                      Q_ARG(QVector3D, node->property("scenePosition").value<QVector3D>()));
+            const QPointF on_window = view3d->mapToScene(QPointF(drawn.x(), drawn.y()));
+            const QPointF expected = w.at_f(cam, f.card(o).position());
+            EXPECT_NEAR(on_window.x(), expected.x(), 0.5) << o;
+            EXPECT_NEAR(on_window.y(), expected.y(), 0.5) << o;
+        }
+        const int target = rightmost(f);
+        w.press(w.at(cam, f.card(target).position()));
+        EXPECT_EQ(f.table.touches().pressed(), &f.card(target));
+        w.release(w.at(cam, f.card(target).position()));
+    }
+}
+
 }  // namespace
 }  // namespace kestrelo
 
 int main(int argc, char** argv) {
+    // Without a display the views are built offscreen (the drawn checks skip).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

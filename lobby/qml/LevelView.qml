@@ -21,6 +21,8 @@ Item {
         color: Style.panel
         border.color: Style.panelEdge
         border.width: 2
+        // Presses on the bar stay on it (at a table the cards lie under it).
+        MouseArea { anchors.fill: parent }
 
         Row {
             anchors.fill: parent

@@ -183,14 +183,19 @@ Item {
         smooth: true
     }
 
-    // Touches on the cards: the controller picks the card under the pointer.
+    // Presses, drags and releases over the table: the controller casts a ray from the table camera
+    // to the card under the pointer. Positions are in this item's units, the size the camera's
+    // viewport is given (onWidthChanged above), so the window's scale and its device pixel ratio
+    // drop out. Everything of the overlay is declared after it and lies above: its panels and
+    // buttons take their own presses, the rest (icons, counters, badge) lets them through.
     MouseArea {
         objectName: "card_touch"
         anchors.fill: parent
-        enabled: root.controller !== null
+        enabled: !!root.controller
         onPressed: (mouse) => root.controller.pointer(0, mouse.x, mouse.y)
         onPositionChanged: (mouse) => root.controller.pointer(1, mouse.x, mouse.y)
         onReleased: (mouse) => root.controller.pointer(2, mouse.x, mouse.y)
+        onCanceled: root.controller.pointer(3, 0, 0)
     }
 
     // --- overlay --------------------------------------------------------------------------------------
@@ -208,9 +213,11 @@ Item {
             height: 72
             visible: modelData.active
             // Anchored place: the anchor's point of the canvas (from its bottom-left corner), then the
-            // position from it with y up; the icon's centre sits there.
-            x: modelData.anchorX * root.width + modelData.x - width / 2
-            y: (1 - modelData.anchorY) * root.height - modelData.y - height / 2
+            // position from it with y up; the icon's centre sits there, kept whole inside the canvas
+            // (the corner slots lie closer to the edge than the ring's radius).
+            readonly property real edge: 2
+            x: Math.max(edge, Math.min(root.width - width - edge, modelData.anchorX * root.width + modelData.x - width / 2))
+            y: Math.max(edge, Math.min(root.height - height - edge, (1 - modelData.anchorY) * root.height - modelData.y - height / 2))
 
             Rectangle {
                 id: ring
