@@ -68,7 +68,6 @@ AppOptions AppOptions::parse(const QStringList& args) {
         if (!o.error.isEmpty()) break;
     }
     if (o.error.isEmpty() && !o.sign_in.isEmpty() && !o.headless) o.error = "--sign-in needs --headless";
-    if (o.error.isEmpty() && o.autoplay && !o.headless) o.error = "--autoplay needs --headless";
     return o;
 }
 
@@ -91,8 +90,8 @@ QString AppOptions::usage() {
         "  --headless                run without a window, logging the session's state changes\n"
         "  --sign-in EMAIL           with --headless: sign in as EMAIL (password from KESTRELO_PASSWORD)\n"
         "                            when the device has no account yet\n"
-        "  --autoplay                with --headless: ask for quick play and play every turn with the bots'\n"
-        "                            policy, logging one line per finished game\n"
+        "  --autoplay                ask for quick play and play every turn with the bots' policy (with or\n"
+        "                            without --headless), logging one line per finished game\n"
         "  --games N                 with --autoplay: exit after N finished games (default 1)\n\n"
         "Settings (environment, or KEY=VALUE lines in kestrelo.conf in the data folder):\n"
         "  KESTRELO_SERVICE_URL      HTTPS base address of the service; unset: start the built-in service\n"

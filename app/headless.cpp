@@ -5,13 +5,10 @@
 #include <atomic>
 #include <csignal>
 
-#include <QRandomGenerator>
-
 #include "accounts/accounts.h"
 #include "core/panel.h"
 #include "engine/log.h"
-#include "lobby/lobby.h"
-#include "table/autoplay.h"
+#include "autoplay_run.h"
 
 namespace kestrelo {
 
@@ -67,35 +64,9 @@ int run_headless(ClientApp& app, const QString& sign_in_email, int autoplay_game
             return 2;
         }
         Accounts::of(app.scene())->sign_in_when_asked(sign_in_email, password);
-    } else if (autoplay_games > 0) {
-        Accounts::of(app.scene())->sign_in_when_asked([&app]() -> Accounts::Credentials {
-            // The password lives only in this run's memory; the device keeps its session after.
-            const QString password = QString::number(QRandomGenerator::system()->generate64(), 36).left(16);
-            const QString email = app.make_embedded_member(password);
-            if (email.isEmpty()) {
-                engine::log_line("autoplay: this device has no account; give one with --sign-in EMAIL");
-                return std::nullopt;
-            }
-            return std::pair{email, password};
-        });
     }
-    std::unique_ptr<autoplay_session> autoplayer;
-    engine::Loop::Hook autoplay_hook;
-    int finished = 0;
-    if (autoplay_games > 0) {
-        Lobby* lobby = Lobby::of(app.scene());
-        autoplayer = std::make_unique<autoplay_session>(
-            core, [lobby] { return lobby->pnl_qplay.shown(); }, [lobby] { lobby->pnl_qplay.btn_qplay_OnClick(); },
-            QRandomGenerator::system()->generate64());
-        autoplay_hook = app.loop().on_frame(engine::Loop::Phase::late, [&](double dt) {
-            const auto result = autoplayer->frame(dt);
-            if (!result) return;
-            engine::log_line(result->line().toStdString());
-            if (++finished < autoplay_games) return;
-            engine::log_line("autoplay: " + std::to_string(finished) + " games played");
-            QCoreApplication::quit();
-        });
-    }
+    std::unique_ptr<AutoplayRun> autoplay;
+    if (autoplay_games > 0) autoplay = std::make_unique<AutoplayRun>(app, autoplay_games, !sign_in_email.isEmpty());
     core.start();
     app.start_frames();
     return QCoreApplication::exec();

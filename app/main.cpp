@@ -15,6 +15,7 @@
 
 #include "app_options.h"
 #include "client_app.h"
+#include "autoplay_run.h"
 #include "headless.h"
 #include "accounts/accounts.h"
 #include "lobby/lobby.h"
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
         if (s == Qt::ApplicationActive) core.on_pause(false);
     });
 
+    std::unique_ptr<AutoplayRun> autoplay;
     if (opt.demo_lobby) {
         core.set_App_Language(static_cast<App_Language>(client.prefs().get_int("language", 3)));
         core.init();
@@ -134,6 +136,8 @@ int main(int argc, char** argv) {
         core.init();
         Accounts::of(client.scene())->demo_guest();
     } else {
+        // Games played by the bots' policy in the window, for demonstrations and pictures of real play.
+        if (opt.autoplay) autoplay = std::make_unique<AutoplayRun>(client, opt.games, false);
         core.start();
     }
     if (!opt.language.isEmpty()) {

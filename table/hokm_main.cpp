@@ -202,9 +202,18 @@ void hokm__main::req_lose(const std::string& part, std::int64_t counter, std::in
     if (const auto it = lost_.find(part); it != lost_.end()) it->second(part, counter, request_cc);
 }
 
-void hokm__main::set_spinner_msg_box(spinner_*, message_Box*, Panel*, Panel*, Panel*, Panel*, Panel*, Panel*, Panel*) {
+void hokm__main::set_spinner_msg_box(spinner_*, message_Box*, Panel* pnl_level, Panel*, Panel*, Panel*, Panel*, Panel*,
+                                     Panel*) {
     // The shared panels draw in the table layer once the core has moved them; their views place
-    // themselves in the canvas.
+    // themselves in the canvas. The level bar is hidden while a game runs and back at its end.
+    if (!pnl_level) return;
+    QPointer<Panel> level(pnl_level);
+    hooks.level_bar_show = [level] {
+        if (level) level->show();
+    };
+    hooks.level_bar_hide = [level] {
+        if (level) level->hide();
+    };
 }
 
 void hokm__main::profile(const std::string& data) {

@@ -1,0 +1,43 @@
+#include "autoplay_run.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+
+#include "accounts/accounts.h"
+#include "client_app.h"
+#include "engine/log.h"
+#include "lobby/lobby.h"
+#include "table/autoplay.h"
+
+namespace kestrelo {
+
+AutoplayRun::AutoplayRun(ClientApp& app, int games, bool sign_in_given) : games_(games) {
+    if (!sign_in_given) {
+        Accounts::of(app.scene())->sign_in_when_asked([&app]() -> Accounts::Credentials {
+            // The password lives only in this run's memory; the device keeps its session after.
+            const QString password = QString::number(QRandomGenerator::system()->generate64(), 36).left(16);
+            const QString email = app.make_embedded_member(password);
+            if (email.isEmpty()) {
+                engine::log_line("autoplay: this device has no account; give one with --sign-in EMAIL");
+                return std::nullopt;
+            }
+            return std::pair{email, password};
+        });
+    }
+    Lobby* lobby = Lobby::of(app.scene());
+    session_ = std::make_unique<autoplay_session>(
+        app.core(), [lobby] { return lobby->pnl_qplay.shown(); }, [lobby] { lobby->pnl_qplay.btn_qplay_OnClick(); },
+        QRandomGenerator::system()->generate64());
+    hook_ = app.loop().on_frame(engine::Loop::Phase::late, [this](double dt) {
+        const auto result = session_->frame(dt);
+        if (!result) return;
+        engine::log_line(result->line().toStdString());
+        if (++finished_ < games_) return;
+        engine::log_line("autoplay: " + std::to_string(finished_) + " games played");
+        QCoreApplication::quit();
+    });
+}
+
+AutoplayRun::~AutoplayRun() = default;
+
+}  // namespace kestrelo

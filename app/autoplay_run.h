@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "engine/loop.h"
+
+namespace kestrelo {
+
+class ClientApp;
+class autoplay_session;
+
+// Unattended games in a run, window or not: asks for quick play once connected, plays the user's
+// turns with the bots' policy, logs one line per finished game and quits after `games`. Without an
+// e-mail to sign in with, a device without an account on the built-in service signs in as a member
+// made for it.
+class AutoplayRun {
+public:
+    AutoplayRun(ClientApp& app, int games, bool sign_in_given);
+    ~AutoplayRun();
+
+private:
+    std::unique_ptr<autoplay_session> session_;
+    engine::Loop::Hook hook_;
+    int games_;
+    int finished_ = 0;
+};
+
+}  // namespace kestrelo
