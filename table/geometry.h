@@ -20,6 +20,8 @@ inline constexpr float table_top = 0;  // the cloth's surface, y
 inline constexpr QVector3D camera_position{2.5f, 62, -60};
 inline constexpr QVector3D camera_target{1.5f, 0, 3};
 inline constexpr float camera_field_of_view = 42;  // vertical, degrees
+// Across a narrow (portrait) view the camera sees at least this much, so a full hand stays in view.
+inline constexpr float camera_min_horizontal_field_of_view = 30;  // degrees
 inline constexpr float camera_near = 5, camera_far = 400;
 
 using Seats = std::array<QVector3D, 4>;

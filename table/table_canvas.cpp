@@ -66,8 +66,14 @@ QVector3D table_Canvas::card_size() const { return geometry::card_size; }
 
 void table_Canvas::set_viewport(double width, double height) {
     if (width <= 0 || height <= 0) return;
-    if (camera_.width() == static_cast<float>(width) && camera_.height() == static_cast<float>(height)) return;
+    const double half = qDegreesToRadians(geometry::camera_min_horizontal_field_of_view / 2.0);
+    const double needed = 2 * qRadiansToDegrees(std::atan(std::tan(half) * height / width));
+    const auto fov = static_cast<float>(std::max<double>(geometry::camera_field_of_view, needed));
+    if (camera_.width() == static_cast<float>(width) && camera_.height() == static_cast<float>(height) &&
+        camera_.field_of_view() == fov)
+        return;
     camera_.set_viewport(static_cast<float>(width), static_cast<float>(height));
+    camera_.set_field_of_view(fov);
     emit cameraChanged();
 }
 

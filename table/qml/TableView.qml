@@ -237,7 +237,10 @@ Item {
                 }
             }
             Rectangle {
-                anchors.horizontalCenter: parent.horizontalCenter
+                // Centred under (or over) the icon, pushed back inside the canvas near its sides.
+                readonly property real centred: (icon.width - width) / 2
+                x: centred + Math.max(0, icon.edge - (icon.x + centred))
+                   - Math.max(0, icon.x + centred + width - (root.width - icon.edge))
                 y: icon.plateAbove ? -height + 4 : parent.height - 6
                 width: Math.max(nameText.implicitWidth, levelText.implicitWidth) + 20
                 height: 50
