@@ -243,6 +243,34 @@ void game_flow::play(const net::receive_Base& msg, const std::string& type_overr
     if (t_.hooks.chat_badge_in_game) t_.hooks.chat_badge_in_game();
     if (t_.hooks.tutorial) t_.hooks.tutorial(t_.me_playing() ? "play_player" : "play_viewer");
     if (t_.hooks.themes_set) t_.hooks.themes_set();
+    watch_stream();
+}
+
+void game_flow::watch_stream() { t_.routines().start(stream_check(++stream_watch_)); }
+
+engine::Routine game_flow::stream_check(int watch) {
+    // Nothing after a lost last message would show the gap: the stream's next counter stands still.
+    std::int64_t expected = -1;
+    int quiet = 0;
+    while (watch == stream_watch_ && m().is_playing) {
+        co_await engine::wait(1);
+        if (watch != stream_watch_ || !m().is_playing) co_return;
+        mysocket& c = m();
+        const auto& counters = c.order->counter_dic;
+        const auto it = counters.find(c.table_id.toStdString());
+        const std::int64_t now_expected = it == counters.end() ? -1 : it->second;
+        // A counting clock asks by itself when it runs out.
+        const bool counting = hud_.timer()->work && hud_.timer()->current_value > 0;
+        if (now_expected != expected || counting) {
+            expected = now_expected;
+            quiet = 0;
+            continue;
+        }
+        if (++quiet >= hokm::turn_seconds(t_.rules)) {
+            quiet = 0;
+            c.my_table_counter_req();
+        }
+    }
 }
 
 // --- 3. the cut -------------------------------------------------------------------------------------------
