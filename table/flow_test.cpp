@@ -346,6 +346,42 @@ TEST(GameFlow, CutAllowancesAndTimeOut) {
     }
 }
 
+// The hakem's first lead comes only after the rest of the deal, which outlasts the allowance his
+// trump message carries: his clock stays still while the deal runs and starts with the lead, so
+// his first turn begins with time on it.
+TEST(GameFlow, TheHakemsClockWaitsForTheDeal) {
+    for (bool own_choice : {true, false}) {
+        SCOPED_TRACE(own_choice ? "his own trump" : "the service's trump after his time-out");
+        FlowFixture f;
+        mysocket& core = f.core();
+        f.table.rules.timeg = 15;
+        f.start_game();
+        f.deliver(FlowFixture::message("cope", {{"num", 20}, {"time", f.now()}}, "u_c"));
+        f.deliver(FlowFixture::message("_5ta", {{"cards", json{{"Items", {29, 28, 27, 26, 25}}}}}));
+        f.run(0.1);
+        if (own_choice) {
+            ASSERT_TRUE(core.time);
+            f.hud().suits()->user0Suit(hearts);
+            f.run(1.6);
+        }
+        const std::int64_t sent = f.now();
+        f.deliver(FlowFixture::message("hokm", {{"suit", hearts}, {"time", sent}},
+                                       own_choice ? std::optional<std::string>("u_me") : std::nullopt),
+                  0.1);
+        const double left = 15 + (own_choice ? 8.541 : 0);
+        EXPECT_FALSE(f.hud().timer()->work);
+        if (own_choice) EXPECT_FALSE(core.time);
+        // The deal goes on for a while before his cards come and it ends.
+        f.run(12);
+        EXPECT_NEAR(f.hud().timer()->current_value, left, 0.2);
+        f.deliver(FlowFixture::message("get_cards", {{"cards", {29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17}}}));
+        EXPECT_EQ(f.table.userTurn, 0);
+        EXPECT_TRUE(f.hud().timer()->work);
+        EXPECT_TRUE(core.time);
+        EXPECT_NEAR(f.hud().timer()->current_value, left, 0.3);
+    }
+}
+
 // The last message of a move can be lost with nothing after it to show the gap (the broadcast of
 // the user's own card, say, while his clock is paused). While a game runs and the table's stream
 // stays silent for a turn with no clock counting, the table asks how far the stream got; a clock

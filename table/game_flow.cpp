@@ -364,15 +364,18 @@ void game_flow::hokm_sader_shode(const std::optional<std::string>& sender, int s
             if (t_.steps.pakhsh_Right1) t_.steps.pakhsh_Right1(t_.cardParent);
         }));
     };
+    // The hakem's clock is for his first lead: it stays still while the rest of the deal runs (which
+    // takes longer than the allowance) and starts when the deal ends.
+    const auto release_gate_clock_still = [this] { m().game_play_in_use = false; };
     if (me_hakem() && !sender) {
         hud_.suits()->set_active(false, t_.rules.sna);
         hud_.badge().start(suit);
         if (previous == -1)
             continue_deal();
         else
-            release_gate();
+            release_gate_clock_still();
     } else if (me_hakem()) {
-        release_gate();
+        release_gate_clock_still();
     } else {
         hud_.badge().start(suit);
         continue_deal();
