@@ -81,9 +81,15 @@ TEST(GameEndToEnd, TwentyGamesOverALossyLinkAgreeTrickForTrick) {
     });
     kestrelo::Lobby* lobby = c.install_game();
     std::vector<std::string> abandoned;
+    std::string abandoned_context;
     std::deque<std::string> recent;  // the client's last log lines, shown when a game does not end
     engine::log_capture([&](const std::string& line) {
-        if (line.rfind("request abandoned", 0) == 0) abandoned.push_back(line);
+        if (line.rfind("request abandoned", 0) == 0) {
+            // What led to it: the lines before the first one.
+            if (abandoned.empty())
+                for (const auto& l : recent) abandoned_context += l + "\n";
+            abandoned.push_back(line);
+        }
         if (std::getenv("KESTRELO_E2E_DEBUG")) std::fprintf(stderr, "%s\n", line.c_str());
         recent.push_back(line.substr(0, 300));
         if (recent.size() > log_lines) recent.pop_front();
@@ -124,6 +130,19 @@ TEST(GameEndToEnd, TwentyGamesOverALossyLinkAgreeTrickForTrick) {
                    std::to_string(s.svc->with_hub([&](service::Hub& h) {
                        return h.table_last_counter(k.table_id.toStdString());
                    })) + " own turns without time " + std::to_string(no_time_turns);
+        if (kestrelo::hokm__main* t = player.table()) {
+            out += "\ntable: hakem " + std::to_string(t->hakem()) + " hamal " + std::to_string(t->hamal) +
+                   " cardTurn " + std::to_string(t->cardTurn) + " cardParent " + std::to_string(t->cardParent) +
+                   " next " + std::to_string(static_cast<int>(k.next_animation)) + " me_state " +
+                   std::to_string(static_cast<int>(k.me_state)) + " hand " + std::to_string(t->hand().cards().size()) +
+                   " queued";
+            for (std::size_t i = 0; i < std::min<std::size_t>(k.list_game_play.size(), 6); ++i)
+                out += " " + k.list_game_play[i].part.value_or("?");
+            std::map<int, int> states;
+            for (const kestrelo::drag* d : t->card) ++states[static_cast<int>(d->animation_State)];
+            out += "; card motion states";
+            for (const auto& [state, n] : states) out += " " + std::to_string(state) + "x" + std::to_string(n);
+        }
         s.svc->with_quick_play([&](service::QuickPlay& q) {
             if (const service::GameTable* t = q.table_of(me))
                 out += "\nservice: phase " + std::to_string(static_cast<int>(t->engine().phase())) + " mover " +
@@ -199,7 +218,7 @@ TEST(GameEndToEnd, TwentyGamesOverALossyLinkAgreeTrickForTrick) {
             << last_lines();
         const ServiceGame g = service_game(*s.svc, table_id, me);
         ASSERT_FALSE(g.trick_winners.empty());
-        EXPECT_EQ(client_winners, g.trick_winners);
+        EXPECT_EQ(client_winners, g.trick_winners) << last_lines();
         EXPECT_EQ(finished->won, g.won);
         EXPECT_EQ(finished->hands_own, g.hands_own);
         EXPECT_EQ(finished->hands_other, g.hands_other);
@@ -211,7 +230,7 @@ TEST(GameEndToEnd, TwentyGamesOverALossyLinkAgreeTrickForTrick) {
         EXPECT_EQ(c.core().hokm_level_int, u->level);
     }
     engine::log_capture({});
-    EXPECT_TRUE(abandoned.empty()) << abandoned.front();
+    EXPECT_TRUE(abandoned.empty()) << abandoned.front() << "\nafter:\n" << abandoned_context;
     if (faults.drop > 0) {
         EXPECT_GT(relay.dropped, 100u);
     }
