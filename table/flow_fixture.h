@@ -62,7 +62,7 @@ struct FlowFixture : TableFixture {
             // A seated user's deal pauses until his cards are in.
             if (table.me_playing() && core().next_animation != animation_list::card) {
                 // As the real deal's pause: the gate opens, the clock stays as it is.
-                core().game_play_in_use = false;
+                table.game_play_await();
                 return;
             }
             table.card_counter = 1;

@@ -382,6 +382,30 @@ TEST(GameFlow, TheHakemsClockWaitsForTheDeal) {
     }
 }
 
+// The user's cards come as the reply to his own request, on another stream than the table's plays,
+// so the first plays can be queued before them. The table waits for them with the gate open; the
+// core finds only the plays and closes the gate again: the cards must still be taken once they are
+// in, and the plays after them.
+TEST(GameFlow, TheCardsReplyOvertakenByThePlaysIsStillTaken) {
+    FlowFixture f("u_x");
+    f.hakem_seat = 3;  // u_a, the seat before the user, leads
+    mysocket& core = f.core();
+    f.start_game({"u_a", "u_x", "u_b", "u_c"});
+    f.deliver(FlowFixture::message("cope", {{"num", 20}, {"time", f.now()}}, "u_b"));
+    f.deliver(FlowFixture::message("hokm", {{"suit", hearts}, {"time", f.now()}}, "u_a"), 3);
+    ASSERT_EQ(core.next_animation, animation_list::get_cards);
+    ASSERT_FALSE(core.game_play_in_use);
+    // The hakem's lead is queued before the user's cards.
+    core.list_game_play.push_back(FlowFixture::message("card", {{"card", 29}, {"time", f.now()}}, "u_a"));
+    f.run(1);
+    f.deliver(FlowFixture::message("get_cards", {{"cards", {44, 43, 42, 41, 40, 39, 38, 37, 36, 35, 34, 33, 32}}}));
+    EXPECT_EQ(core.next_animation, animation_list::card);
+    EXPECT_EQ(f.table.hand().cards().size(), 13u);
+    f.run(2);
+    EXPECT_EQ(f.table.card_counter, 2);  // and the lead after them
+    EXPECT_TRUE(core.list_game_play.empty());
+}
+
 // The last message of a move can be lost with nothing after it to show the gap (the broadcast of
 // the user's own card, say, while his clock is paused). While a game runs and the table's stream
 // stays silent for a turn with no clock counting, the table asks how far the stream got; a clock

@@ -366,7 +366,7 @@ void game_flow::hokm_sader_shode(const std::optional<std::string>& sender, int s
     };
     // The hakem's clock is for his first lead: it stays still while the rest of the deal runs (which
     // takes longer than the allowance) and starts when the deal ends.
-    const auto release_gate_clock_still = [this] { m().game_play_in_use = false; };
+    const auto release_gate_clock_still = [this] { t_.game_play_await(); };
     if (me_hakem() && !sender) {
         hud_.suits()->set_active(false, t_.rules.sna);
         hud_.badge().start(suit);
