@@ -54,9 +54,7 @@ deal_choreography::deal_choreography(hokm__main& table) : t_(table) {
 drag& deal_choreography::card(int object) const { return *t_.card[at(object)]; }
 drag& deal_choreography::entry(int e) const { return card(t_.cardIndex[at(e)]); }
 
-void deal_choreography::release_gate() const {
-    if (mysocket* m = t_.manager()) m->game_play_in_use = false;
-}
+void deal_choreography::release_gate() const { t_.game_play_await(); }
 
 void deal_choreography::crown_fly(int seat) const {
     // Without the heads-up display the crown is at least placed.

@@ -61,7 +61,8 @@ struct FlowFixture : TableFixture {
         s.pakhsh_Right1 = [this](int) {
             // A seated user's deal pauses until his cards are in.
             if (table.me_playing() && core().next_animation != animation_list::card) {
-                table.routines().start(table.game_play_free(0));
+                // As the real deal's pause: the gate opens, the clock stays as it is.
+                table.game_play_await();
                 return;
             }
             table.card_counter = 1;

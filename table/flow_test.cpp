@@ -346,5 +346,102 @@ TEST(GameFlow, CutAllowancesAndTimeOut) {
     }
 }
 
+// The hakem's first lead comes only after the rest of the deal, which outlasts the allowance his
+// trump message carries: his clock stays still while the deal runs and starts with the lead, so
+// his first turn begins with time on it.
+TEST(GameFlow, TheHakemsClockWaitsForTheDeal) {
+    for (bool own_choice : {true, false}) {
+        SCOPED_TRACE(own_choice ? "his own trump" : "the service's trump after his time-out");
+        FlowFixture f;
+        mysocket& core = f.core();
+        f.table.rules.timeg = 15;
+        f.start_game();
+        f.deliver(FlowFixture::message("cope", {{"num", 20}, {"time", f.now()}}, "u_c"));
+        f.deliver(FlowFixture::message("_5ta", {{"cards", json{{"Items", {29, 28, 27, 26, 25}}}}}));
+        f.run(0.1);
+        if (own_choice) {
+            ASSERT_TRUE(core.time);
+            f.hud().suits()->user0Suit(hearts);
+            f.run(1.6);
+        }
+        const std::int64_t sent = f.now();
+        f.deliver(FlowFixture::message("hokm", {{"suit", hearts}, {"time", sent}},
+                                       own_choice ? std::optional<std::string>("u_me") : std::nullopt),
+                  0.1);
+        const double left = 15 + (own_choice ? 8.541 : 0);
+        EXPECT_FALSE(f.hud().timer()->work);
+        if (own_choice) EXPECT_FALSE(core.time);
+        // The deal goes on for a while before his cards come and it ends.
+        f.run(12);
+        EXPECT_NEAR(f.hud().timer()->current_value, left, 0.2);
+        f.deliver(FlowFixture::message("get_cards", {{"cards", {29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17}}}));
+        EXPECT_EQ(f.table.userTurn, 0);
+        EXPECT_TRUE(f.hud().timer()->work);
+        EXPECT_TRUE(core.time);
+        EXPECT_NEAR(f.hud().timer()->current_value, left, 0.3);
+    }
+}
+
+// The user's cards come as the reply to his own request, on another stream than the table's plays,
+// so the first plays can be queued before them. The table waits for them with the gate open; the
+// core finds only the plays and closes the gate again: the cards must still be taken once they are
+// in, and the plays after them.
+TEST(GameFlow, TheCardsReplyOvertakenByThePlaysIsStillTaken) {
+    FlowFixture f("u_x");
+    f.hakem_seat = 3;  // u_a, the seat before the user, leads
+    mysocket& core = f.core();
+    f.start_game({"u_a", "u_x", "u_b", "u_c"});
+    f.deliver(FlowFixture::message("cope", {{"num", 20}, {"time", f.now()}}, "u_b"));
+    f.deliver(FlowFixture::message("hokm", {{"suit", hearts}, {"time", f.now()}}, "u_a"), 3);
+    ASSERT_EQ(core.next_animation, animation_list::get_cards);
+    ASSERT_FALSE(core.game_play_in_use);
+    // The hakem's lead is queued before the user's cards.
+    core.list_game_play.push_back(FlowFixture::message("card", {{"card", 29}, {"time", f.now()}}, "u_a"));
+    f.run(1);
+    f.deliver(FlowFixture::message("get_cards", {{"cards", {44, 43, 42, 41, 40, 39, 38, 37, 36, 35, 34, 33, 32}}}));
+    EXPECT_EQ(core.next_animation, animation_list::card);
+    EXPECT_EQ(f.table.hand().cards().size(), 13u);
+    f.run(2);
+    EXPECT_EQ(f.table.card_counter, 2);  // and the lead after them
+    EXPECT_TRUE(core.list_game_play.empty());
+}
+
+// The last message of a move can be lost with nothing after it to show the gap (the broadcast of
+// the user's own card, say, while his clock is paused). While a game runs and the table's stream
+// stays silent for a turn with no clock counting, the table asks how far the stream got; a clock
+// that counts asks by itself when it runs out, so it is not doubled.
+TEST(GameFlow, ASilentStreamIsCheckedForALostTail) {
+    FlowFixture f;
+    mysocket& core = f.core();
+    f.table.rules.timeg = 15;
+    f.start_game();
+    core.dictionary_add("t1", 9);
+    const auto asks = [&] { return static_cast<int>(f.sent("my_t_c").size()); };
+    // The cutter's clock runs: only its own run-out asks.
+    f.hud().timer()->set(15, f.now());
+    f.hud().timer()->start();
+    f.run(14);
+    EXPECT_EQ(asks(), 0);
+    f.run(1.5);
+    EXPECT_EQ(asks(), 1);
+    // The clock stopped (the user played, say): a turn of silence asks again, and again after
+    // another.
+    f.hud().timer()->pause();
+    f.run(13);
+    EXPECT_EQ(asks(), 1);
+    f.run(4);
+    EXPECT_EQ(asks(), 2);
+    f.run(16);
+    EXPECT_EQ(asks(), 3);
+    // The stream moving on restarts the wait.
+    core.dictionary_add("t1", 10);
+    f.run(10);
+    EXPECT_EQ(asks(), 3);
+    // No game, no checks.
+    f.table.flow().end_game_2();
+    f.run(40);
+    EXPECT_EQ(asks(), 3);
+}
+
 }  // namespace
 }  // namespace kestrelo

@@ -243,6 +243,34 @@ void game_flow::play(const net::receive_Base& msg, const std::string& type_overr
     if (t_.hooks.chat_badge_in_game) t_.hooks.chat_badge_in_game();
     if (t_.hooks.tutorial) t_.hooks.tutorial(t_.me_playing() ? "play_player" : "play_viewer");
     if (t_.hooks.themes_set) t_.hooks.themes_set();
+    watch_stream();
+}
+
+void game_flow::watch_stream() { t_.routines().start(stream_check(++stream_watch_)); }
+
+engine::Routine game_flow::stream_check(int watch) {
+    // Nothing after a lost last message would show the gap: the stream's next counter stands still.
+    std::int64_t expected = -1;
+    int quiet = 0;
+    while (watch == stream_watch_ && m().is_playing) {
+        co_await engine::wait(1);
+        if (watch != stream_watch_ || !m().is_playing) co_return;
+        mysocket& c = m();
+        const auto& counters = c.order->counter_dic;
+        const auto it = counters.find(c.table_id.toStdString());
+        const std::int64_t now_expected = it == counters.end() ? -1 : it->second;
+        // A counting clock asks by itself when it runs out.
+        const bool counting = hud_.timer()->work && hud_.timer()->current_value > 0;
+        if (now_expected != expected || counting) {
+            expected = now_expected;
+            quiet = 0;
+            continue;
+        }
+        if (++quiet >= hokm::turn_seconds(t_.rules)) {
+            quiet = 0;
+            c.my_table_counter_req();
+        }
+    }
 }
 
 // --- 3. the cut -------------------------------------------------------------------------------------------
@@ -336,15 +364,18 @@ void game_flow::hokm_sader_shode(const std::optional<std::string>& sender, int s
             if (t_.steps.pakhsh_Right1) t_.steps.pakhsh_Right1(t_.cardParent);
         }));
     };
+    // The hakem's clock is for his first lead: it stays still while the rest of the deal runs (which
+    // takes longer than the allowance) and starts when the deal ends.
+    const auto release_gate_clock_still = [this] { t_.game_play_await(); };
     if (me_hakem() && !sender) {
         hud_.suits()->set_active(false, t_.rules.sna);
         hud_.badge().start(suit);
         if (previous == -1)
             continue_deal();
         else
-            release_gate();
+            release_gate_clock_still();
     } else if (me_hakem()) {
-        release_gate();
+        release_gate_clock_still();
     } else {
         hud_.badge().start(suit);
         continue_deal();

@@ -103,6 +103,10 @@ public:
     // The end panel's OK: levels of the listed players, the own score and chips.
     void levels_update(const std::string& levels, qint64 score, qint64 chip);
 
+    // Watches the table's stream while a game runs: a turn's length of silence with no clock counting
+    // asks the service how far the stream got, so a lost last message is asked for again.
+    void watch_stream();
+
     // What the local seat has seen of the hand, in local seats: what a player (or the autoplay)
     // decides a card from.
     hokm::SeatView seat_view() const;
@@ -119,11 +123,13 @@ private:
     engine::Routine game_end_continue(bool by_request, bool was_playing, card_game_j card_info, bool win);
     engine::Routine end_sounds(bool win);
     int own_card(int suit, int ordering_rank) const;
+    engine::Routine stream_check(int watch);
 
     hokm__main& t_;
     table_hud hud_;
     std::vector<hokm::SeatPlay> hand_plays_, trick_plays_;
     std::vector<QString> trick_winners_;
+    int stream_watch_ = 0;  // the running stream check; a newer one ends the older
 };
 
 }  // namespace kestrelo

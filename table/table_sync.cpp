@@ -1,6 +1,7 @@
 // Entering a table from its snapshot, and rebuilding a game in progress.
 #include "core/mysocket.h"
 #include "engine/log.h"
+#include "game_flow.h"
 #include "hokm/card_text.h"
 #include "hokm_main.h"
 #include "net/json_helper.h"
@@ -105,6 +106,7 @@ void hokm__main::sync_tbl(const std::string& part, const std::string& raw_data) 
         time_ani_interval = sync.time_ani - m.time_get();
         timer_start();
         routines_.start(sync_play_operation(std::move(sync)));
+        flow_->watch_stream();
     } else {
         // 7.
         m.next_animation = animation_list::play;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <cstdlib>
 #include <deque>
 #include <map>
 
 #include "core/preference_keys.h"
+#include "engine/log.h"
 #include "e2e_fixture.h"
 #include "lossy_relay.h"
 #include "net/aes256gcm.h"
@@ -59,7 +61,17 @@ TEST(GameEndToEnd, TwentyGamesOverALossyLinkAgreeTrickForTrick) {
         c.udp_port = 0;
     });
     const auto service_port = static_cast<std::uint16_t>(s.started.udp_port);
-    LossyRelay relay(net::Endpoint{"127.0.0.1", service_port}, LossyRelay::Faults{}, 20261223);
+    // KESTRELO_E2E_DROP and KESTRELO_E2E_SEED vary the link, KESTRELO_E2E_LOG_LINES the log shown on
+    // a failure, when a fault is looked into.
+    const auto env_number = [](const char* name, double fallback) {
+        const char* v = std::getenv(name);
+        return v && *v ? std::atof(v) : fallback;
+    };
+    LossyRelay::Faults faults;
+    faults.drop = env_number("KESTRELO_E2E_DROP", faults.drop);
+    const auto log_lines = static_cast<std::size_t>(env_number("KESTRELO_E2E_LOG_LINES", 40));
+    LossyRelay relay(net::Endpoint{"127.0.0.1", service_port}, faults,
+                     static_cast<std::uint64_t>(env_number("KESTRELO_E2E_SEED", 20261223)));
 
     CountingSocket* sock = nullptr;
     Client c(s.started, [&] {
@@ -69,11 +81,18 @@ TEST(GameEndToEnd, TwentyGamesOverALossyLinkAgreeTrickForTrick) {
     });
     kestrelo::Lobby* lobby = c.install_game();
     std::vector<std::string> abandoned;
+    std::string abandoned_context;
     std::deque<std::string> recent;  // the client's last log lines, shown when a game does not end
     engine::log_capture([&](const std::string& line) {
-        if (line.rfind("request abandoned", 0) == 0) abandoned.push_back(line);
+        if (line.rfind("request abandoned", 0) == 0) {
+            // What led to it: the lines before the first one.
+            if (abandoned.empty())
+                for (const auto& l : recent) abandoned_context += l + "\n";
+            abandoned.push_back(line);
+        }
+        if (std::getenv("KESTRELO_E2E_DEBUG")) std::fprintf(stderr, "%s\n", line.c_str());
         recent.push_back(line.substr(0, 300));
-        if (recent.size() > 40) recent.pop_front();
+        if (recent.size() > log_lines) recent.pop_front();
     });
     const service::UserId me = s.svc->provision_user({.name = "Player", .chips = 100'000});
     const std::string key2 = net::Aes256gcm::NewKey(210);
@@ -87,6 +106,8 @@ TEST(GameEndToEnd, TwentyGamesOverALossyLinkAgreeTrickForTrick) {
 
     Arrivals at_service, at_client;
     constexpr double kFrame = 1.0 / 30;
+    double client_ms = 0;
+    std::int64_t service_ms = 0;
     kestrelo::autoplay_session player(
         c.core(), [&] { return lobby->pnl_qplay.shown(); }, [&] { lobby->pnl_qplay.btn_qplay_OnClick(); }, 7);
     std::optional<kestrelo::autoplay_result> finished;
@@ -109,6 +130,19 @@ TEST(GameEndToEnd, TwentyGamesOverALossyLinkAgreeTrickForTrick) {
                    std::to_string(s.svc->with_hub([&](service::Hub& h) {
                        return h.table_last_counter(k.table_id.toStdString());
                    })) + " own turns without time " + std::to_string(no_time_turns);
+        if (kestrelo::hokm__main* t = player.table()) {
+            out += "\ntable: hakem " + std::to_string(t->hakem()) + " hamal " + std::to_string(t->hamal) +
+                   " cardTurn " + std::to_string(t->cardTurn) + " cardParent " + std::to_string(t->cardParent) +
+                   " next " + std::to_string(static_cast<int>(k.next_animation)) + " me_state " +
+                   std::to_string(static_cast<int>(k.me_state)) + " hand " + std::to_string(t->hand().cards().size()) +
+                   " queued";
+            for (std::size_t i = 0; i < std::min<std::size_t>(k.list_game_play.size(), 6); ++i)
+                out += " " + k.list_game_play[i].part.value_or("?");
+            std::map<int, int> states;
+            for (const kestrelo::drag* d : t->card) ++states[static_cast<int>(d->animation_State)];
+            out += "; card motion states";
+            for (const auto& [state, n] : states) out += " " + std::to_string(state) + "x" + std::to_string(n);
+        }
         s.svc->with_quick_play([&](service::QuickPlay& q) {
             if (const service::GameTable* t = q.table_of(me))
                 out += "\nservice: phase " + std::to_string(static_cast<int>(t->engine().phase())) + " mover " +
@@ -130,14 +164,26 @@ TEST(GameEndToEnd, TwentyGamesOverALossyLinkAgreeTrickForTrick) {
                         [&] { sock->collect(std::chrono::milliseconds(0)); });
         at_client.wait([&] { return sock->received_from(relay.port()); }, relay.down_out,
                        [&](std::chrono::milliseconds w) { sock->collect(w); });
+        // One virtual clock: the service's milliseconds follow the client's frames without drifting.
         c.loop.tick(kFrame);
-        s.clock->advance(33);
+        client_ms += kFrame * 1000;
+        const auto step_ms = static_cast<std::int64_t>(client_ms) - service_ms;
+        service_ms += step_ms;
+        s.clock->advance(step_ms);
         s.svc->tick();
         if (auto r = player.frame(kFrame)) finished = r;
         if (kestrelo::hokm__main* t = player.table()) {
             const bool own_turn = t->userTurn == 0 && t->me_playing() && !c.core().game_play_in_use && t->hokm >= 0 &&
                                   c.core().is_playing;
-            if (own_turn && !was_own_turn && !c.core().time) ++no_time_turns;
+            if (own_turn && !was_own_turn && !c.core().time) {
+                ++no_time_turns;
+                if (std::getenv("KESTRELO_E2E_DEBUG"))
+                    engine::log_line("DEBUG no time: cv " + std::to_string(t->flow().hud().timer()->current_value) +
+                                     " work " + std::to_string(t->flow().hud().timer()->work) + " skew " +
+                                     std::to_string(c.core().time_get() - s.clock->now_ms()) + " card " +
+                                     std::to_string(t->card_counter) + " queue " +
+                                     std::to_string(c.core().list_game_play.size()));
+            }
             was_own_turn = own_turn;
         }
     };
@@ -154,6 +200,9 @@ TEST(GameEndToEnd, TwentyGamesOverALossyLinkAgreeTrickForTrick) {
     for (int game = 0; game < kGames; ++game) {
         SCOPED_TRACE("game " + std::to_string(game + 1));
         finished.reset();
+        if (std::getenv("KESTRELO_E2E_DEBUG"))
+            engine::log_line("DEBUG game " + std::to_string(game + 1) + " skew " +
+                             std::to_string(c.core().time_get() - s.clock->now_ms()));
         std::vector<QString> client_winners;
         std::string table_id;
         ASSERT_TRUE(frames_until(
@@ -169,7 +218,7 @@ TEST(GameEndToEnd, TwentyGamesOverALossyLinkAgreeTrickForTrick) {
             << last_lines();
         const ServiceGame g = service_game(*s.svc, table_id, me);
         ASSERT_FALSE(g.trick_winners.empty());
-        EXPECT_EQ(client_winners, g.trick_winners);
+        EXPECT_EQ(client_winners, g.trick_winners) << last_lines();
         EXPECT_EQ(finished->won, g.won);
         EXPECT_EQ(finished->hands_own, g.hands_own);
         EXPECT_EQ(finished->hands_other, g.hands_other);
@@ -181,8 +230,10 @@ TEST(GameEndToEnd, TwentyGamesOverALossyLinkAgreeTrickForTrick) {
         EXPECT_EQ(c.core().hokm_level_int, u->level);
     }
     engine::log_capture({});
-    EXPECT_TRUE(abandoned.empty()) << abandoned.front();
-    EXPECT_GT(relay.dropped, 100u);
+    EXPECT_TRUE(abandoned.empty()) << abandoned.front() << "\nafter:\n" << abandoned_context;
+    if (faults.drop > 0) {
+        EXPECT_GT(relay.dropped, 100u);
+    }
     EXPECT_GT(relay.duplicated, 10u);
     EXPECT_GT(relay.reordered, 10u);
 }
