@@ -110,7 +110,7 @@ std::vector<Option> options() {
     o.push_back({"--qplay-hands", "N", "quick play: hands to win a game (1 to 7)",
                  [](const Config& c) { return std::to_string(c.game.qplay_hands); },
                  [](Config& c, const std::string& v, std::string&) { return number(v, c.game.qplay_hands, 1, 7); }});
-    o.push_back({"--qplay-seconds", "N", "quick play: rules time of a turn (10 to 30; the turn is 10 s longer)",
+    o.push_back({"--qplay-seconds", "N", "quick play: seconds of a turn (10 to 30)",
                  [](const Config& c) { return std::to_string(c.game.qplay_turn_seconds); },
                  [](Config& c, const std::string& v, std::string&) {
                      return number(v, c.game.qplay_turn_seconds, 10, 30);

@@ -87,7 +87,7 @@ struct GameSettings {
     std::int64_t qplay_bot_wait_ms = 10'000;  // then bots fill the empty seats...
     std::int64_t qplay_bot_step_ms = 1'500;   // ...one at a time, this far apart
     int qplay_hands = 1;                      // hands to win a quick game (short games suit a queue)
-    int qplay_turn_seconds = 15;              // rules time of a quick game (the turn is 10 s longer)
+    int qplay_turn_seconds = 15;              // seconds of a turn in a quick game
     std::int64_t bot_chips = 1'000'000;       // chips a new bot account starts with
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hokm/bot_policy.h"
+#include "hokm/rules_info.h"
 #include "service/hub.h"
 
 namespace service {
@@ -93,8 +94,8 @@ void TableRunner::schedule(GameTable& t, std::int64_t opens) {
                                                                : game_timing::kBotCardMs;
         t.due_ms = opens + pause;
     } else {
-        // The turn lasts the rules' time and ten seconds more, as the client's timer shows it.
-        t.due_ms = opens + (static_cast<std::int64_t>(t.rules().timeg) + 10) * 1000 + game_timing::kGraceMs;
+        // The turn lasts the rules' time, as the client's timer counts it (10 to 30 s).
+        t.due_ms = opens + static_cast<std::int64_t>(hokm::turn_seconds(t.rules())) * 1000 + game_timing::kGraceMs;
     }
 }
 

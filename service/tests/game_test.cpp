@@ -407,10 +407,10 @@ TEST_F(GameTest, WrongRequestsAreRefusedAndTheServicePlaysForASilentPerson) {
         const GameTable* t = table();
         const int mover = t->engine().whose_move();
         if (mover >= 0 && !t->at(mover).bot) {
-            // His time runs the rules' time and ten seconds, after his client has finished animating.
+            // His time runs the rules' time, after his client has finished animating.
             ++human_turns;
             const std::int64_t d = due();
-            EXPECT_GE(d - t->phase_ms, (config.game.qplay_turn_seconds + 10) * 1000 + game_timing::kAfterCardMs);
+            EXPECT_GE(d - t->phase_ms, config.game.qplay_turn_seconds * 1000 + game_timing::kAfterCardMs);
             const std::size_t seen = m.cards.size() + cope_senders.size() + trump_senders.size();
             advance_to(d - 1);
             EXPECT_EQ(m.cards.size() + cope_senders.size() + trump_senders.size(), seen) << "not before his time is up";
