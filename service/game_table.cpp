@@ -98,9 +98,9 @@ void GameTable::add_common(net::OrderedJson& m, std::int64_t counter_t, std::int
     m["msgs"] = "";
 }
 
-net::OrderedJson GameTable::qplay_entry(std::int64_t counter_t) const {
+net::OrderedJson GameTable::qplay_entry(std::int64_t counter_t, std::int64_t turn_from_ms) const {
     net::OrderedJson m{{"part", "qplay"}, {"game", "hokm"}, {"res", 7}};
-    add_common(m, counter_t, started_ms_);
+    add_common(m, counter_t, turn_from_ms);
     net::OrderedJson players = net::OrderedJson::array();
     for (const auto& s : seated_) players.push_back(std::to_string(s.user));
     m["user_turn"] = "";

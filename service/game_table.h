@@ -62,12 +62,14 @@ public:
     bool standing_written = false;  // the game's end is in storage
     std::vector<StandingChange> standing;
     std::vector<int> trick_winners;  // position of each trick's winner, in play order
+    int person_time_outs = 0;        // moves the service made for a person whose time ran out
     std::string result;
     hokm::Shuffler bot_rng{0};  // the bots' own choices, from the seed
 
     // The quick-play answer that seats a player: part "qplay", res 7, the table snapshot, and the
     // `play` message's `cards` and `time` for the ace deal. Holds the table key: never log it.
-    net::OrderedJson qplay_entry(std::int64_t counter_t) const;
+    // `turn_from_ms` dates the first move (the message time the clients' clocks count the cut from).
+    net::OrderedJson qplay_entry(std::int64_t counter_t, std::int64_t turn_from_ms) const;
     // The snapshot of a game in progress as the user sees it (his own cards in `c_0`..`c_3`), for
     // a player who comes back (`sync_tbl_p`). Holds the table key.
     void add_snapshot(net::OrderedJson& fields, UserId viewer, std::int64_t counter_t, std::int64_t now_ms) const;

@@ -219,7 +219,8 @@ bool QuickPlay::open_table(std::int64_t now) {
         if (!s.bot) hub_.add_member(table->id(), s.sid);
         who += (who.empty() ? "" : ",") + std::to_string(s.user) + (s.bot ? " (bot)" : "");
     }
-    const net::OrderedJson entry = table->qplay_entry(hub_.table_last_counter(table->id()));
+    const net::OrderedJson entry =
+        table->qplay_entry(hub_.table_last_counter(table->id()), TableRunner::first_cut_opens(*table, now));
     for (const auto& s : table->seated())
         if (!s.bot) hub_.push(s.sid, entry);
     log_("quick-play game " + std::to_string(started.game_id) + " opened for users " + who);

@@ -67,9 +67,12 @@ void TableRunner::open(std::unique_ptr<GameTable> table, std::int64_t now) {
     for (const auto& s : t.seated()) table_by_user_[s.user] = t.id();
     t.phase_ms = now;
     tables_[t.id()] = std::move(table);
-    // The ace deal and the spread run on every client before the cut can come.
-    schedule(t, now + game_timing::kAceThrowMs * static_cast<std::int64_t>(t.engine().ace().cards.size()) +
-                    game_timing::kAceSettleMs);
+    schedule(t, first_cut_opens(t, now));
+}
+
+std::int64_t TableRunner::first_cut_opens(const GameTable& t, std::int64_t now) {
+    return now + game_timing::kAceThrowMs * static_cast<std::int64_t>(t.engine().ace().cards.size()) +
+           game_timing::kAceSettleMs;
 }
 
 void TableRunner::close(const std::string& id) {
@@ -135,6 +138,7 @@ void TableRunner::bot_move(GameTable& t, std::int64_t now) {
 
 void TableRunner::after(GameTable& t, const hokm::Event& e, std::int64_t now, std::optional<std::int64_t> cc) {
     net::OrderedJson m{{"part", hokm::part_name(e.part)}, {"table_id", t.id()}};
+    if (e.time_out && e.position >= 0 && !t.at(e.position).bot) ++t.person_time_outs;
     if (!e.time_out && e.position >= 0) m["sender"] = std::to_string(t.at(e.position).user);
     if (cc) m["cc"] = *cc;
     std::int64_t allowance = 0;
@@ -265,7 +269,9 @@ void TableRunner::on_first_five(RequestContext& ctx) {
     GameTable* t = requester_table(ctx, "t_id");
     if (!t) return;
     const hokm::GameEngine& g = t->engine();
-    if (g.phase() != Phase::trump || t->position_of(ctx.session.user) != g.hakem()) return;
+    // Also once the service has named the trump for him: his table waits for the five before the
+    // trump's message, and a request that came late would otherwise leave it waiting.
+    if ((g.phase() != Phase::trump && g.phase() != Phase::play) || t->position_of(ctx.session.user) != g.hakem()) return;
     ctx.reply(net::OrderedJson{{"part", "_5ta"}, {"table_id", t->id()}, {"cards", g.first_five()}});
 }
 

@@ -51,6 +51,9 @@ public:
     void tick(std::int64_t now_ms);
     // A table whose entry fees are paid; its humans' sessions are to be members already.
     void open(std::unique_ptr<GameTable> table, std::int64_t now_ms);
+    // When the first cut can come at a table opened at `now_ms`: its clients have thrown the ace
+    // deal, gathered and spread the deck. The cutter's clock counts from then.
+    static std::int64_t first_cut_opens(const GameTable& table, std::int64_t now_ms);
     // Turns a seated player's sync into the table's snapshot (part "sync_tbl_p"); false when the
     // user has no game running.
     bool resync(Session& session, net::OrderedJson& fields, std::int64_t now_ms);

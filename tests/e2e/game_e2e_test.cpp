@@ -24,6 +24,7 @@ namespace {
 struct ServiceGame {
     std::vector<QString> trick_winners;  // user ids
     bool won = false;                    // the person's side
+    int time_outs = 0;                   // moves the service made for the person
     int hands_own = 0, hands_other = 0;
 };
 
@@ -34,6 +35,7 @@ ServiceGame service_game(service::Service& svc, const std::string& table_id, ser
         const service::GameTable* t = q.runner().table(table_id);
         if (!t) return 0;
         for (int p : t->trick_winners) g.trick_winners.push_back(QString::number(t->at(p).user));
+        g.time_outs = t->person_time_outs;
         const auto result = net::parse_object(t->result).value_or(net::Json::object());
         const int team = hokm::team_of(t->position_of(me));
         g.won = result.value("winner", -1) == team;
@@ -112,6 +114,7 @@ TEST(GameEndToEnd, TwentyGamesOverALossyLinkAgreeTrickForTrick) {
         c.core(), [&] { return lobby->pnl_qplay.shown(); }, [&] { lobby->pnl_qplay.btn_qplay_OnClick(); }, 7);
     std::optional<kestrelo::autoplay_result> finished;
     int no_time_turns = 0;
+    int person_time_outs = 0;  // the service moved for the person: his clock and the service's disagreed
     bool was_own_turn = false;
     const auto last_lines = [&] {
         kestrelo::mysocket& k = c.core();
@@ -222,6 +225,7 @@ TEST(GameEndToEnd, TwentyGamesOverALossyLinkAgreeTrickForTrick) {
         EXPECT_EQ(finished->won, g.won);
         EXPECT_EQ(finished->hands_own, g.hands_own);
         EXPECT_EQ(finished->hands_other, g.hands_other);
+        person_time_outs += g.time_outs;
         // Once the end panel is confirmed the client's chips and score are the service's.
         ASSERT_TRUE(frames_until([&] { return c.core().game_current_class == nullptr; }, 30 * 30));
         const auto u = s.svc->storage().find_user(me);
@@ -230,6 +234,7 @@ TEST(GameEndToEnd, TwentyGamesOverALossyLinkAgreeTrickForTrick) {
         EXPECT_EQ(c.core().hokm_level_int, u->level);
     }
     engine::log_capture({});
+    std::printf("person time-outs %d, own turns without time %d\n", person_time_outs, no_time_turns);
     EXPECT_TRUE(abandoned.empty()) << abandoned.front() << "\nafter:\n" << abandoned_context;
     if (faults.drop > 0) {
         EXPECT_GT(relay.dropped, 100u);
