@@ -407,9 +407,9 @@ TEST(GameFlow, TheCardsReplyOvertakenByThePlaysIsStillTaken) {
 }
 
 // The last message of a move can be lost with nothing after it to show the gap (the broadcast of
-// the user's own card, say, while his clock is paused). While a game runs and the table's stream
-// stays silent for a turn with no clock counting, the table asks how far the stream got; a clock
-// that counts asks by itself when it runs out, so it is not doubled.
+// the user's own card, or of the move that makes it his turn). While a game runs and the table's
+// stream stays silent for a few seconds, the table asks how far the stream got; during the user's
+// own turn the silence is his, and only his clock's run-out asks.
 TEST(GameFlow, ASilentStreamIsCheckedForALostTail) {
     FlowFixture f;
     mysocket& core = f.core();
@@ -417,30 +417,36 @@ TEST(GameFlow, ASilentStreamIsCheckedForALostTail) {
     f.start_game();
     core.dictionary_add("t1", 9);
     const auto asks = [&] { return static_cast<int>(f.sent("my_t_c").size()); };
-    // The cutter's clock runs: only its own run-out asks.
+    // Another seat's clock runs: a few quiet seconds ask (checks come once a second), and again
+    // three later.
+    f.table.userTurn = 2;
+    f.hud().timer()->set(15, f.now());
+    f.hud().timer()->start();
+    f.run(2);
+    EXPECT_EQ(asks(), 0);
+    f.run(2.5);
+    EXPECT_EQ(asks(), 1);
+    f.run(3);
+    EXPECT_EQ(asks(), 2);
+    // The user's own turn: nothing but the run-out of his clock.
+    f.table.userTurn = 0;
     f.hud().timer()->set(15, f.now());
     f.hud().timer()->start();
     f.run(14);
-    EXPECT_EQ(asks(), 0);
-    f.run(1.5);
-    EXPECT_EQ(asks(), 1);
-    // The clock stopped (the user played, say): a turn of silence asks again, and again after
-    // another.
-    f.hud().timer()->pause();
-    f.run(13);
-    EXPECT_EQ(asks(), 1);
-    f.run(4);
     EXPECT_EQ(asks(), 2);
-    f.run(16);
+    f.run(1.5);
     EXPECT_EQ(asks(), 3);
     // The stream moving on restarts the wait.
+    f.hud().timer()->pause();
     core.dictionary_add("t1", 10);
-    f.run(10);
+    f.run(2);
     EXPECT_EQ(asks(), 3);
+    f.run(2.5);
+    EXPECT_EQ(asks(), 4);
     // No game, no checks.
     f.table.flow().end_game_2();
     f.run(40);
-    EXPECT_EQ(asks(), 3);
+    EXPECT_EQ(asks(), 4);
 }
 
 }  // namespace

@@ -259,14 +259,15 @@ engine::Routine game_flow::stream_check(int watch) {
         const auto& counters = c.order->counter_dic;
         const auto it = counters.find(c.table_id.toStdString());
         const std::int64_t now_expected = it == counters.end() ? -1 : it->second;
-        // A counting clock asks by itself when it runs out.
-        const bool counting = hud_.timer()->work && hud_.timer()->current_value > 0;
-        if (now_expected != expected || counting) {
+        // The user's own turn is quiet until he moves. Any other quiet asks soon: a clock that only
+        // asks when it runs out would let a lost move of the seat before him eat his turn.
+        const bool own_turn = t_.me_playing() && t_.userTurn == 0 && hud_.timer()->work && hud_.timer()->current_value > 0;
+        if (now_expected != expected || own_turn) {
             expected = now_expected;
             quiet = 0;
             continue;
         }
-        if (++quiet >= hokm::turn_seconds(t_.rules)) {
+        if (++quiet >= quiet_seconds_before_asking) {
             quiet = 0;
             c.my_table_counter_req();
         }

@@ -235,6 +235,9 @@ TEST(GameEndToEnd, TwentyGamesOverALossyLinkAgreeTrickForTrick) {
     }
     engine::log_capture({});
     std::printf("person time-outs %d, own turns without time %d\n", person_time_outs, no_time_turns);
+    // About 260 turns of his: only a turn whose last message and its copies were all lost, and
+    // whose asking again came too late, may still be played for him.
+    EXPECT_LT(person_time_outs, 10);
     EXPECT_TRUE(abandoned.empty()) << abandoned.front() << "\nafter:\n" << abandoned_context;
     if (faults.drop > 0) {
         EXPECT_GT(relay.dropped, 100u);
