@@ -353,7 +353,10 @@ TEST_F(LongerGameTest, HandFollowsHandUntilAGoalOfTwoIsReached) {
         advance_to(due());
     }
     ASSERT_TRUE(m.last);
-    EXPECT_GE(hands_played, 1) << "a second hand was dealt (unless the first was a kot)";
+    const net::Json& last = *m.last;
+    const int kots = last["team_0_kot"].get<int>() + last["team_1_kot"].get<int>() + last["team_0_h_kot"].get<int>() +
+                     last["team_1_h_kot"].get<int>();
+    EXPECT_TRUE(hands_played >= 1 || kots > 0) << "a second hand was dealt, unless the first was a kot and won both";
     EXPECT_EQ(static_cast<int>(cope_senders.size()), hands_played + 1);
     EXPECT_EQ(static_cast<int>(trump_senders.size()), hands_played + 1);
     for (const auto& s : mine) EXPECT_EQ(s, m.me_id);
