@@ -90,7 +90,7 @@ TEST(GameEndToEnd, TwentyGamesOverALossyLinkAgreeTrickForTrick) {
             // What led to it: the lines before the first one.
             if (abandoned.empty())
                 for (const auto& l : recent) abandoned_context += l + "\n";
-            abandoned.push_back(line);
+            abandoned.push_back(line + " (at table " + c.core().table_id.toStdString() + ")");
         }
         if (std::getenv("KESTRELO_E2E_DEBUG")) std::fprintf(stderr, "%s\n", line.c_str());
         recent.push_back(line.substr(0, 300));
