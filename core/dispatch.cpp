@@ -312,7 +312,12 @@ void mysocket::game_play_run() {
         auto it = std::find_if(list_game_play.begin() + 1, list_game_play.end(), [&](const net::receive_Base& m) {
             return m.part.value_or("") == animation_name(next_animation);
         });
-        if (it == list_game_play.end()) return;
+        // Nothing to play yet: the gate stays open, or a reply the table waits for (its first five, its
+        // hand) would queue behind later plays and wait for ever.
+        if (it == list_game_play.end()) {
+            game_play_in_use = false;
+            return;
+        }
         taken = *it;
         list_game_play.erase(it);
     }

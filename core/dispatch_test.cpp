@@ -133,10 +133,12 @@ TEST(Dispatch, HokmAsksForTheCardsOnceAndTheQueueFollowsTheAnimations) {
     s.core().game_play_in_use = false;
     s.core().next_animation = animation_list::hokm;
 
-    // "card" waits while the table expects "hokm".
+    // "card" waits while the table expects "hokm", and the gate stays open for what is awaited.
     s.push(R"("part":"card","table_id":"T0000000000000000000000")");
     s.frames();
     EXPECT_EQ(s.core().list_game_play.size(), 1u);
+    EXPECT_FALSE(s.core().game_play_in_use);
+    s.core().game_play_in_use = true;  // the table animates
     s.push(R"("part":"hokm","table_id":"T0000000000000000000000")");
     s.frames();
     EXPECT_EQ(s.core().list_game_play.size(), 2u);  // held until the table's animation is done

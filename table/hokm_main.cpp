@@ -370,19 +370,7 @@ engine::Routine hokm__main::game_play_free(int count) {
 }
 
 void hokm__main::game_play_await() {
-    if (!manager_) return;
-    manager_->game_play_in_use = false;
-    const animation_list awaited = manager_->next_animation;
-    if (awaited != animation_list::_5ta && awaited != animation_list::get_cards) return;
-    routines_.start([](hokm__main* t, animation_list reply) -> engine::Routine {
-        // Nothing else can be taken before the reply: opening the gate again only lets it through.
-        for (;;) {
-            co_await engine::next_frame();
-            mysocket* m = t->manager_;
-            if (!m || !m->is_playing || m->next_animation != reply) co_return;
-            m->game_play_in_use = false;
-        }
-    }(this, awaited));
+    if (manager_) manager_->game_play_in_use = false;
 }
 
 void hokm__main::cope_Forward_Residam() {

@@ -327,10 +327,8 @@ public:
     void timer_start() { call(hooks.timer_start); }
     engine::Routine game_play_free(game_play_in_use gpiu, bool me_not_timeotu);
     engine::Routine game_play_free(int count);
-    // Opens the gate without starting the clock while the table waits for a message. A reply the
-    // table waits for (`_5ta`, `get_cards`) comes on the personal stream and can be overtaken by the
-    // table's next plays; the core then finds only those queued and closes the gate again, so the
-    // gate is kept open until the reply has been taken.
+    // Opens the gate without starting the clock while the table waits for a message (the core keeps
+    // it open until the awaited one is queued).
     void game_play_await();
 
     // --- game flow --------------------------------------------------------------------------------------
