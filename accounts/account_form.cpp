@@ -4,6 +4,7 @@
 #include "core/layout.h"
 #include "core/message_box.h"
 #include "core/mysocket.h"
+#include "core/net_check.h"
 #include "core/spinner.h"
 #include "engine/log.h"
 
@@ -91,6 +92,58 @@ void AccountForm::lay_out_error_line(ui::Text& error_line) {
 
 engine::HttpPending AccountForm::post(const char* path, const engine::FormFields& fields) {
     return manager->http().post_form((manager->https_server_address + QLatin1String(path)).toStdString(), fields);
+}
+
+void AccountForm::fetch_captcha(const char* path, std::function<engine::FormFields()> form, ui::Image* picture,
+                                double notice_seconds) {
+    captcha_fetch_.stop();
+    captcha_fetch_ = routines_.start(captcha_fetch(path, std::move(form), picture, notice_seconds));
+}
+
+void AccountForm::show_captcha(ui::Image& picture, const std::string& cap) {
+    picture.set_source(manager->text2sprite(QString::fromStdString(cap)));
+    picture.set_active(true);
+}
+
+engine::Routine AccountForm::captcha_fetch(const char* path, std::function<engine::FormFields()> form,
+                                           ui::Image* picture, double notice_seconds) {
+    for (;;) {
+        const accounts::PostReply r = accounts::read_reply(co_await post(path, form()), path);
+        switch (r.kind) {
+            case accounts::PostReply::Kind::network_error:
+                manager->net_check->check([this, path, form, picture, notice_seconds](bool) {
+                    return captcha_fetch_ = routines_.start(captcha_fetch(path, form, picture, notice_seconds));
+                });
+                co_return;
+            case accounts::PostReply::Kind::empty: continue;
+            case accounts::PostReply::Kind::bad_json:
+                hide();
+                spinner(false);
+                notice(messages::network_error_try_again, notice_seconds);
+                co_return;
+            case accounts::PostReply::Kind::record: break;
+        }
+        switch (r.res.res) {
+            case 0:
+                show_captcha(*picture, r.res.cap);
+                spinner(false);
+                break;
+            case 1:
+                hide();
+                spinner(false);
+                notice(messages::server_error_try_later, notice_seconds);
+                break;
+            case 10:
+                hide();
+                manager->server_message(r.res.server_msg);
+                break;
+            default:
+                // Nothing to act on, but a spinner nobody hides would lock the screen.
+                spinner(false);
+                break;
+        }
+        co_return;
+    }
 }
 
 }  // namespace kestrelo

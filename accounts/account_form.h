@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <initializer_list>
 #include <string>
 
@@ -60,8 +61,21 @@ protected:
     void lay_out_error_line(ui::Text& error_line);
     engine::HttpPending post(const char* path, const engine::FormFields& fields);
 
+    // The picture challenge of a form: asked from `path` with the fields `form` makes until it comes
+    // (after a failed network check, the check asks again), shown in `picture`; a refusal closes the
+    // form with a notice of `notice_seconds`. A new fetch replaces the one under way.
+    void fetch_captcha(const char* path, std::function<engine::FormFields()> form, ui::Image* picture,
+                       double notice_seconds);
+    void stop_captcha_fetch() { captcha_fetch_.stop(); }
+    void show_captcha(ui::Image& picture, const std::string& cap);
+
     mysocket* manager = nullptr;
     engine::RoutineGroup routines_;
+
+private:
+    engine::Routine captcha_fetch(const char* path, std::function<engine::FormFields()> form, ui::Image* picture,
+                                  double notice_seconds);
+    engine::Routine captcha_fetch_;
 };
 
 }  // namespace kestrelo

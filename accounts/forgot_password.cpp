@@ -45,50 +45,15 @@ void Forgot_password::show(const QString& email) {
 
 void Forgot_password::start_fetch() {
     sid = accounts::new_reset_sid();
-    fetch_.stop();
-    fetch_ = routines_.start(captcha_fetch());
+    fetch_captcha(
+        "forgotpassword",
+        [this] {
+            return engine::FormFields{{"sid", sid.toStdString()}, {"_v", accounts::version_field(*manager)}};
+        },
+        &img_captcha_, 5);
 }
 
-void Forgot_password::new_captcha(const std::string& cap) {
-    img_captcha_.set_source(manager->text2sprite(QString::fromStdString(cap)));
-    img_captcha_.set_active(true);
-}
-
-engine::Routine Forgot_password::captcha_fetch() {
-    for (;;) {
-        const engine::FormFields form{{"sid", sid.toStdString()}, {"_v", accounts::version_field(*manager)}};
-        const PostReply r = accounts::read_reply(co_await post("forgotpassword", form), "forgotpassword");
-        switch (r.kind) {
-            case PostReply::Kind::network_error:
-                manager->net_check->check([this](bool) { return fetch_ = routines_.start(captcha_fetch()); });
-                co_return;
-            case PostReply::Kind::empty: continue;
-            case PostReply::Kind::bad_json:
-                hide();
-                spinner(false);
-                notice(messages::network_error_try_again, 5);
-                co_return;
-            case PostReply::Kind::record: break;
-        }
-        switch (r.res.res) {
-            case 0:
-                new_captcha(r.res.cap);
-                spinner(false);
-                break;
-            case 1:
-                hide();
-                spinner(false);
-                notice(messages::server_error_try_later, 5);
-                break;
-            case 10:
-                hide();
-                manager->server_message(r.res.server_msg);
-                break;
-            default: spinner(false); break;
-        }
-        co_return;
-    }
-}
+void Forgot_password::new_captcha(const std::string& cap) { show_captcha(img_captcha_, cap); }
 
 void Forgot_password::btn_forgot_my_password_onclick() {
     const QString email = input_email_.text(), cap = input_captcha_.text();
@@ -169,7 +134,7 @@ engine::Routine Forgot_password::submit(QString email, QString cap) {
 }
 
 void Forgot_password::btn_back_onclick() {
-    fetch_.stop();
+    stop_captcha_fetch();
     hide();
 }
 

@@ -37,7 +37,6 @@ public:
     ui::Button* back() { return &btn_back_; }
 
 private:
-    engine::Routine captcha_fetch();
     engine::Routine submit(QString email, QString cap);
     void start_fetch();
     void new_captcha(const std::string& cap);
@@ -48,7 +47,6 @@ private:
     ui::Image img_captcha_;
     ui::Text txt_error_;
     ui::Button btn_forgot_my_password_, btn_back_;
-    engine::Routine fetch_;
 };
 
 }  // namespace kestrelo

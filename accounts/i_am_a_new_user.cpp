@@ -42,59 +42,21 @@ void I_am_a_new_user::show() {
     Panel::show();
     img_captcha_.set_active(false);
     input_captcha_.set_align(ui::Align::left);  // captcha text reads left to right in every language
-    fetch_.stop();
-    fetch_ = routines_.start(captcha_fetch());
+    fetch_captcha(
+        "IamANewUser",
+        [this] {
+            return engine::FormFields{{"d", manager->get_d().toStdString()}, {"_v", accounts::version_field(*manager)}};
+        },
+        &img_captcha_, 4);
 }
 
 void I_am_a_new_user::show_with_captcha(const QString& base64) {
     show();
-    fetch_.stop();
+    stop_captcha_fetch();
     new_captcha(base64.toStdString());
 }
 
-void I_am_a_new_user::new_captcha(const std::string& cap) {
-    img_captcha_.set_source(manager->text2sprite(QString::fromStdString(cap)));
-    img_captcha_.set_active(true);
-}
-
-engine::Routine I_am_a_new_user::captcha_fetch() {
-    for (;;) {
-        const engine::FormFields form{{"d", manager->get_d().toStdString()}, {"_v", accounts::version_field(*manager)}};
-        const PostReply r = accounts::read_reply(co_await post("IamANewUser", form), "IamANewUser");
-        switch (r.kind) {
-            case PostReply::Kind::network_error:
-                manager->net_check->check([this](bool) { return fetch_ = routines_.start(captcha_fetch()); });
-                co_return;
-            case PostReply::Kind::empty: continue;
-            case PostReply::Kind::bad_json:
-                hide();
-                spinner(false);
-                notice(messages::network_error_try_again, 4);
-                co_return;
-            case PostReply::Kind::record: break;
-        }
-        switch (r.res.res) {
-            case 0:
-                new_captcha(r.res.cap);
-                spinner(false);
-                break;
-            case 1:
-                hide();
-                spinner(false);
-                notice(messages::server_error_try_later, 4);
-                break;
-            case 10:
-                hide();
-                manager->server_message(r.res.server_msg);
-                break;
-            default:
-                // Nothing to act on, but a spinner nobody hides would lock the screen.
-                spinner(false);
-                break;
-        }
-        co_return;
-    }
-}
+void I_am_a_new_user::new_captcha(const std::string& cap) { show_captcha(img_captcha_, cap); }
 
 void I_am_a_new_user::btn_i_am_new_user_onclick() {
     const QString cap = input_captcha_.text();
@@ -156,7 +118,7 @@ engine::Routine I_am_a_new_user::submit(QString cap) {
 }
 
 void I_am_a_new_user::btn_back_onclick() {
-    fetch_.stop();
+    stop_captcha_fetch();
     hide();
 }
 

@@ -37,7 +37,6 @@ public:
     ui::Button* back() { return &btn_back_; }
 
 private:
-    engine::Routine captcha_fetch();
     engine::Routine submit(QString cap);
     void new_captcha(const std::string& cap);
 
@@ -47,7 +46,6 @@ private:
     ui::InputField input_captcha_;
     ui::Text txt_error_;
     ui::Button btn_i_am_new_user_, btn_back_;
-    engine::Routine fetch_;
 };
 
 }  // namespace kestrelo
