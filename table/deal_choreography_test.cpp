@@ -151,7 +151,7 @@ TEST(Cut, SpreadDeckIsTouchableOnlyForTheCutterAndOpensTheGate) {
             const bool cutter = hakem == 2;
             EXPECT_EQ(f.card(k).state, cutter ? card_Status::cope : card_Status::lock_);
             EXPECT_EQ(f.card(k).collider(), cutter);
-            if (cutter) EXPECT_EQ(f.card(k).rank, k);
+            if (cutter) { EXPECT_EQ(f.card(k).rank, k); }
         }
         // The spread keeps its fan: each card turned 2 degrees beyond the one above it.
         const float y51 = f.card(51).transform().euler_angles().y();
@@ -181,7 +181,6 @@ TEST(Cut, PacketMovesByTheCutPositionAndTheDeckRestacksInDealOrder) {
         std::array<QVector3D, 52> spread{};
         for (int k = 0; k < 52; ++k) spread[static_cast<std::size_t>(k)] = f.card(k).position();
         std::vector<std::string> called;
-        std::array<QVector3D, 52> before_restack{};
         std::map<std::string, std::array<QVector3D, 52>> at_step;
         const auto snap = [&] {
             std::array<QVector3D, 52> p{};
@@ -201,7 +200,9 @@ TEST(Cut, PacketMovesByTheCutPositionAndTheDeckRestacksInDealOrder) {
         wrap(f.table.steps.cope_9_bazgasht_dast_dealer, "9");
         called.emplace_back("5");
         f.table.steps.cope_RightDown_5Of10(c.cut);
-        if (c.cut == 0) EXPECT_EQ(called, (std::vector<std::string>{"5", "8"}));  // at once
+        if (c.cut == 0) {  // at once
+            EXPECT_EQ(called, (std::vector<std::string>{"5", "8"}));
+        }
         ASSERT_TRUE(f.until([&] { return called.back() == "9"; }, 20));
         EXPECT_EQ(called, c.steps);
         for (int k = 0; k < 52; ++k) {

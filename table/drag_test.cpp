@@ -267,7 +267,7 @@ TEST(Throws, OtherSeatsThrowFromTheirSideWithinTheirRanges) {
             EXPECT_FLOAT_EQ(v.y(), k.vy);
             EXPECT_GE(v.z(), k.vz.lo);
             EXPECT_LE(v.z(), k.vz.hi);
-            if (k.integer_z) EXPECT_EQ(v.z(), std::round(v.z()));
+            if (k.integer_z) { EXPECT_EQ(v.z(), std::round(v.z())); }
             EXPECT_EQ(c.collision_State, card_Collision_State::partab_Zamin);
             EXPECT_EQ(c.layer(), engine::Layer::cards);
             EXPECT_TRUE(c.shown());

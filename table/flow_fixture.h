@@ -129,6 +129,23 @@ struct FlowFixture : TableFixture {
                                  {"play_counter", 4},
                                  {"tv", 0}}));
     }
+    // A game started and the user's turn to lead with a hand of thirteen (hearts trump), laid out
+    // and playable; his clock is left as it is.
+    void my_turn() {
+        start_game();
+        core().next_animation = animation_list::card;
+        table.hokm = 1;
+        table.card_Texture_Suit_Rank_Set({29, 28, 27, 26, 25, 24, 23, 14, 13, 12, 44, 43, 59}, 0);
+        for (int i = 0; i < 13; ++i) {
+            card(i).set_layer(engine::Layer::hand);
+            card(i).set_active(true);
+        }
+        table.dast_Man_Tafkik_Sort();
+        table.chidan_Dast_Man_Moratab(true);
+        table.card_counter = 1;
+        table.userTurn = 0;
+        table.set_dast_play();
+    }
     // The local object holding natural code `code` in the hand, or -1.
     int object_of(int code) {
         for (const auto& list : table.dast_Man)

@@ -96,7 +96,7 @@ TEST(GameFlow, ScriptedOneHandGameFromPlayToTheEndPanel) {
             }
             f.deliver(FlowFixture::message("card", card, ids[seat]), trick == 6 && seat == 3 ? 0.1 : 12);
         }
-        if (trick < 6) EXPECT_EQ(f.table.trick_0, trick + 1);
+        if (trick < 6) { EXPECT_EQ(f.table.trick_0, trick + 1); }
     }
     const auto card_requests = f.sent("card");
     ASSERT_EQ(card_requests.size(), 7u);
@@ -228,7 +228,7 @@ TEST(GameFlow, TrickWinners) {
         EXPECT_EQ(f.table.card_counter, 5);
         EXPECT_EQ(c.winner % 2 == 0 ? f.table.trick_0 : f.table.trick_1, 1);
         // The viewer sees seat 0's turn on slot 4.
-        if (c.winner == 0) EXPECT_TRUE(f.table.player[4]->turn());
+        if (c.winner == 0) { EXPECT_TRUE(f.table.player[4]->turn()); }
     }
 }
 
@@ -239,20 +239,7 @@ TEST(GameFlow, ServerPlaysForTheUser) {
         SCOPED_TRACE(dropped ? "with a card dropped" : "with none in flight");
         FlowFixture f;
         mysocket& core = f.core();
-        f.start_game();
-        core.next_animation = animation_list::card;
-        f.table.hokm = hearts;
-        const std::vector<int> codes = {29, 28, 27, 26, 25, 24, 23, 14, 13, 12, 44, 43, 59};
-        f.table.card_Texture_Suit_Rank_Set(codes, 0);
-        for (int i = 0; i < 13; ++i) {
-            f.card(i).set_layer(engine::Layer::hand);
-            f.card(i).set_active(true);
-        }
-        f.table.dast_Man_Tafkik_Sort();
-        f.table.chidan_Dast_Man_Moratab(true);
-        f.table.card_counter = 1;
-        f.table.userTurn = 0;
-        f.table.set_dast_play();
+        f.my_turn();
         const int dropped_object = f.object_of(44);
         if (dropped) {
             core.uniq_touch = true;
@@ -370,7 +357,7 @@ TEST(GameFlow, TheHakemsClockWaitsForTheDeal) {
                   0.1);
         const double left = 15 + (own_choice ? 8.541 : 0);
         EXPECT_FALSE(f.hud().timer()->work);
-        if (own_choice) EXPECT_FALSE(core.time);
+        if (own_choice) { EXPECT_FALSE(core.time); }
         // The deal goes on for a while before his cards come and it ends.
         f.run(12);
         EXPECT_NEAR(f.hud().timer()->current_value, left, 0.2);

@@ -176,21 +176,9 @@ struct WindowedTable {
     }
 };
 
-// A seated user's turn with a hand of thirteen, laid out and playable (the trump is hearts).
+// A seated user's turn with a hand of thirteen (hearts trump), laid out and playable, his clock running.
 void my_turn(testing::FlowFixture& f) {
-    f.start_game();
-    f.core().next_animation = animation_list::card;
-    f.table.hokm = 1;
-    f.table.card_Texture_Suit_Rank_Set({29, 28, 27, 26, 25, 24, 23, 14, 13, 12, 44, 43, 59}, 0);
-    for (int i = 0; i < 13; ++i) {
-        f.card(i).set_layer(engine::Layer::hand);
-        f.card(i).set_active(true);
-    }
-    f.table.dast_Man_Tafkik_Sort();
-    f.table.chidan_Dast_Man_Moratab(true);
-    f.table.card_counter = 1;
-    f.table.userTurn = 0;
-    f.table.set_dast_play();
+    f.my_turn();
     f.core().time = true;
 }
 

@@ -425,8 +425,8 @@ TEST_F(GameTest, WrongRequestsAreRefusedAndTheServicePlaysForASilentPerson) {
     EXPECT_GT(human_turns, 0);
     EXPECT_FALSE(mine.empty());
     for (const auto& s : mine) EXPECT_FALSE(s) << "cards played for him go without a sender";
-    if (m.me == hokm::partner_of(m.hakem)) EXPECT_EQ(cope_senders.front(), "") << "a timed-out cut has no sender";
-    if (m.me == m.hakem) EXPECT_EQ(trump_senders.front(), "") << "a timed-out trump has no sender";
+    if (m.me == hokm::partner_of(m.hakem)) { EXPECT_EQ(cope_senders.front(), "") << "a timed-out cut has no sender"; }
+    if (m.me == m.hakem) { EXPECT_EQ(trump_senders.front(), "") << "a timed-out trump has no sender"; }
     EXPECT_GT(svc->storage().find_game(1)->ended_ms, 0);
 }
 
