@@ -87,19 +87,8 @@ engine::Routine stage(mysocket* core, QString what) {
 bool is_hud_demo(const QString& what) { return what == "trump" || what == "end"; }
 
 void show_hud(mysocket& core, const QString& what) {
-    core.my_id = my_id;
-    core.my_name = "Ava";
-    core.hokm_level_int = 5;
-    core.hokm_level = mysocket::card_level(5);
     core.coin = 1200;
-    net::receive_Base m;
-    m.part = "sync_tbl_p";
-    m.game = "hokm";
-    m.table_id = "demo";
-    m.id = "demo";
-    m.data = snapshot(core.time_get());
-    core.game_play_in_use = true;
-    core.routines().start(core.game_scene_load(m, true));
+    enter(core, "Ava", 5, "sync_tbl_p", snapshot(core.time_get()));
     core.routines().start(stage(&core, what));
 }
 

@@ -218,20 +218,24 @@ engine::Routine play_out(mysocket* core) {
 
 }  // namespace
 
-void start(mysocket& core) {
+void enter(mysocket& core, const QString& name, int level, const char* part, std::string data) {
     core.my_id = my_id;
-    core.my_name = names[1];
-    core.hokm_level_int = levels[1];
-    core.hokm_level = mysocket::card_level(levels[1]);
+    core.my_name = name;
+    core.hokm_level_int = level;
+    core.hokm_level = mysocket::card_level(level);
     net::receive_Base m;
-    m.part = "sync_tbl_p";
+    m.part = part;
     m.game = "hokm";
     m.table_id = "demo";
     m.id = "demo";
-    m.data = snapshot(core.time_get());
+    m.data = std::move(data);
     // As the core does when it hands a playing snapshot to the table: the table opens the gate.
-    core.game_play_in_use = true;
+    if (m.part == "sync_tbl_p") core.game_play_in_use = true;
     core.routines().start(core.game_scene_load(m, true));
+}
+
+void start(mysocket& core) {
+    enter(core, names[1], levels[1], "sync_tbl_p", snapshot(core.time_get()));
     core.routines().start(play_out(&core));
 }
 
@@ -369,17 +373,7 @@ engine::Routine deal_out(mysocket* core) {
 }  // namespace
 
 void start_deal(mysocket& core) {
-    core.my_id = my_id;
-    core.my_name = names[1];
-    core.hokm_level_int = levels[1];
-    core.hokm_level = mysocket::card_level(levels[1]);
-    net::receive_Base m;
-    m.part = "sync_tbl_w";
-    m.game = "hokm";
-    m.table_id = "demo";
-    m.id = "demo";
-    m.data = waiting_snapshot(core.time_get());
-    core.routines().start(core.game_scene_load(m, true));
+    enter(core, names[1], levels[1], "sync_tbl_w", waiting_snapshot(core.time_get()));
     core.routines().start(deal_out(&core));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -29,6 +30,10 @@ Deal deal();
 
 // Opens the table on the core (whose init() has run) and plays it out.
 void start(mysocket& core);
+
+// The demonstration user (named `name`, at Hokm level `level`) enters the table of `data` as the
+// core enters one: `part` is "sync_tbl_p" for a game in progress, "sync_tbl_w" for a waiting table.
+void enter(mysocket& core, const QString& name, int level, const char* part, std::string data);
 
 // The deck of the dealing demonstration: the ace deal's cards (natural codes, in the order they are
 // thrown) and the local user's 13 cards in deal order.
