@@ -1,7 +1,6 @@
 #include "service/accounts.h"
 
 #include <openssl/crypto.h>
-#include <openssl/rand.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -25,12 +24,6 @@ constexpr std::int64_t kMinuteMs = 60'000;
 // Challenges are bound to who asked: a device for a new guest, a sid for a password reset.
 std::string device_holder(const std::string& device) { return "d:" + device; }
 std::string sid_holder(const std::string& sid) { return "s:" + sid; }
-
-std::uint64_t random_seed() {
-    std::uint64_t seed = 0;
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(&seed), sizeof seed) != 1) throw std::runtime_error("no random bytes");
-    return seed;
-}
 
 int signup_code(SignupCheck::State s) {
     using State = SignupCheck::State;
@@ -179,7 +172,7 @@ std::optional<std::string> Accounts::issue_challenge(const std::string& holder, 
                                                              : random_text(kChallengeAlphabet, kChallengeLength);
     std::string png;
     try {
-        png = render_challenge_png(answer, random_seed());
+        png = render_challenge_png(answer, random_u64());
     } catch (const std::exception& e) {
         ctx_.log(std::string("picture challenge failed: ") + e.what());
         return std::nullopt;

@@ -1,23 +1,15 @@
 #include "service/bot_roster.h"
 
 #include <algorithm>
-#include <cstring>
 #include <random>
 
-#include "net/aes256gcm.h"
+#include "service/token.h"
 
 namespace service {
 namespace {
 
 constexpr std::size_t kPickAmong = 64;  // idle bots looked at for a pick
 constexpr int kTopLevel = 15;
-
-std::uint64_t random_u64() {
-    const net::Bytes b = net::Aes256gcm::NewKey_(8);
-    std::uint64_t x = 0;
-    std::memcpy(&x, b.data(), sizeof x);
-    return x;
-}
 
 }  // namespace
 

@@ -1,9 +1,8 @@
 #include "service/quick_play.h"
 
 #include <algorithm>
-#include <cstring>
 
-#include "net/aes256gcm.h"
+#include "service/token.h"
 #include "service/free_games.h"
 #include "service/hub.h"
 
@@ -11,13 +10,6 @@ namespace service {
 namespace {
 
 constexpr int kTableSize = 4;
-
-std::uint64_t random_seed() {
-    const net::Bytes b = net::Aes256gcm::NewKey_(8);
-    std::uint64_t x = 0;
-    std::memcpy(&x, b.data(), sizeof x);
-    return x;
-}
 
 }  // namespace
 
@@ -195,7 +187,7 @@ bool QuickPlay::open_table(std::int64_t now) {
         joined[static_cast<std::size_t>(i)] = {e.user, e.name, e.level, e.bot, e.sid};
     }
     const int fee = settings_.stake_table.front().entry_fee;
-    auto table = std::make_unique<GameTable>(keys->id, keys->key, random_seed(), joined,
+    auto table = std::make_unique<GameTable>(keys->id, keys->key, random_u64(), joined,
                                              quick_game_rules(settings_.qplay_hands, settings_.qplay_turn_seconds), now);
     NewGame game{table->id(), table->seed(), {}, {}, 0, fee, now};
     // Positions as the game keeps them, after the ace deal's exchange: 0 and 2 are one team.

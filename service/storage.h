@@ -255,6 +255,8 @@ private:
     SessionRow add_session(const EntryRequest& r, UserId user, std::int64_t device, std::vector<std::string>& replaced);
     // Inside a transaction: forgets the user's least recently seen devices beyond `max`.
     void trim_devices(UserId user, std::size_t max, std::vector<std::string>& replaced);
+    // A new device of `user` holding the request's second secret; its id.
+    std::int64_t add_device(UserId user, const EntryRequest& r);
     bool sid_in_use(const std::string& sid);
     std::mutex mu_;
     Db db_;

@@ -76,6 +76,19 @@ SessionRow Storage::add_session(const EntryRequest& r, UserId user, std::int64_t
     return SessionRow{db_.last_insert_id(), r.sid, r.key, user, device, 0, r.now_ms};
 }
 
+std::int64_t Storage::add_device(UserId user, const EntryRequest& r) {
+    db_.prepare(
+           "INSERT INTO devices (user_id, device, model, secret_hash, created_ms, last_seen_ms) VALUES (?, ?, ?, ?, ?, ?)")
+        .bind(1, user)
+        .bind(2, r.device)
+        .bind(3, r.model)
+        .bind(4, net::ByteView(r.secret))
+        .bind(5, r.now_ms)
+        .bind(6, r.now_ms)
+        .run();
+    return db_.last_insert_id();
+}
+
 void Storage::trim_devices(UserId user, std::size_t max, std::vector<std::string>& replaced) {
     const std::string keep =
         "(SELECT id FROM devices WHERE user_id = ?1 ORDER BY last_seen_ms DESC, id DESC LIMIT ?2)";
@@ -112,16 +125,7 @@ EntryResult Storage::create_guest(const NewUser& g, const EntryRequest& r) {
         .run();
     const UserId id = db_.last_insert_id();
     db_.prepare("UPDATE users SET name = 'guest' || id WHERE id = ?").bind(1, id).run();
-    db_.prepare(
-           "INSERT INTO devices (user_id, device, model, secret_hash, created_ms, last_seen_ms) VALUES (?, ?, ?, ?, ?, ?)")
-        .bind(1, id)
-        .bind(2, r.device)
-        .bind(3, r.model)
-        .bind(4, net::ByteView(r.secret))
-        .bind(5, r.now_ms)
-        .bind(6, r.now_ms)
-        .run();
-    const std::int64_t device = db_.last_insert_id();
+    const std::int64_t device = add_device(id, r);
     out.session = add_session(r, id, device, out.replaced);
     out.user = *user_row(db_, id);
     tx.commit();
@@ -164,17 +168,7 @@ EntryResult Storage::enter_member(UserId user, const EntryRequest& r) {
             .bind(4, device)
             .run();
     } else {
-        db_.prepare(
-               "INSERT INTO devices (user_id, device, model, secret_hash, created_ms, last_seen_ms) "
-               "VALUES (?, ?, ?, ?, ?, ?)")
-            .bind(1, user)
-            .bind(2, r.device)
-            .bind(3, r.model)
-            .bind(4, net::ByteView(r.secret))
-            .bind(5, r.now_ms)
-            .bind(6, r.now_ms)
-            .run();
-        device = db_.last_insert_id();
+        device = add_device(user, r);
         trim_devices(user, r.max_devices, out.replaced);
     }
     out.session = add_session(r, user, device, out.replaced);

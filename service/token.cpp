@@ -43,4 +43,10 @@ std::string random_text(std::string_view alphabet, std::size_t length) {
     return out;
 }
 
+std::uint64_t random_u64() {
+    std::uint64_t x = 0;
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(&x), sizeof x) != 1) throw std::runtime_error("no random bytes");
+    return x;
+}
+
 }  // namespace service

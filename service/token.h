@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,5 +17,8 @@ bool token_shape_ok(std::string_view token);
 
 // Uniformly random characters of `alphabet` (secure random).
 std::string random_text(std::string_view alphabet, std::size_t length);
+
+// A secure random 64-bit number (seeds of decks and pictures, picks among bots).
+std::uint64_t random_u64();
 
 }  // namespace service
