@@ -11,6 +11,7 @@
 #include "service/challenge_image.h"
 #include "service/email_address.h"
 #include "service/hub.h"
+#include "service/secure_random.h"
 #include "service/token.h"
 
 namespace service {

@@ -4,7 +4,8 @@
 
 #include <iostream>
 
-#include "service/cli.h"
+#include "service/add_user.h"
+#include "service/config.h"
 #include "service/email_address.h"
 #include "service/password.h"
 #include "service/storage.h"
@@ -47,8 +48,7 @@ std::optional<std::string> read_line(bool echo_off) {
 
 AddUserCommand parse_add_user(const std::vector<std::string>& args) {
     AddUserCommand c;
-    const CliResult defaults = parse_command_line({});
-    c.data_dir = defaults.config.data_dir;
+    c.data_dir = default_data_dir();
     auto fail = [&](std::string m) {
         c.action = AddUserCommand::Action::error;
         c.message = std::move(m);

@@ -9,15 +9,11 @@
 #include "service/clock.h"
 #include "service/config.h"
 #include "service/form_fields.h"
+#include "service/https_server.h"
 #include "service/log.h"
 #include "service/storage.h"
 
 namespace service {
-
-struct HttpReply {
-    int status = 200;
-    net::http_res body;
-};
 
 // A reply with only a result code; 400 and 500 carry what went wrong in `data`.
 HttpReply result_reply(int res, int status = 200, std::string data = {});

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <random>
 
-#include "service/token.h"
+#include "service/secure_random.h"
 
 namespace service {
 namespace {

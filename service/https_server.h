@@ -6,12 +6,18 @@
 #include <utility>
 #include <vector>
 
-#include "service/appup.h"
+#include "net/http_res.h"
 #include "service/certificate.h"
 #include "service/config.h"
+#include "service/form_fields.h"
 #include "service/limit_log.h"
 
 namespace service {
+
+struct HttpReply {
+    int status = 200;
+    net::http_res body;
+};
 
 // A POST of an URL-encoded form, answered with an `http_res` record; `remote` is the peer address.
 using FormHandler = std::function<HttpReply(const FormFields& form, const std::string& remote)>;

@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "service/file_util.h"
-#include "service/token.h"
+#include "service/secure_random.h"
 
 namespace service {
 namespace {

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "service/config.h"
+
 namespace service {
 
 // What a password may be: 8 to 20 characters (Unicode code points) of valid UTF-8.
@@ -13,12 +15,6 @@ bool password_ok(std::string_view password);
 
 // Code points of valid UTF-8 (no overlongs, surrogates or values past U+10FFFF); -1 otherwise.
 long utf8_length(std::string_view text);
-
-struct PasswordCost {
-    std::uint32_t passes = 2;
-    std::uint32_t memory_kib = 19456;  // 19 MiB
-    std::uint32_t lanes = 1;
-};
 
 // Argon2id with a fresh 16-byte salt per password, kept in libargon2's encoded form
 // ("$argon2id$v=19$m=...,t=...,p=...$salt$hash"), which carries its own parameters.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "service/token.h"
+#include "service/secure_random.h"
 #include "service/free_games.h"
 #include "service/hub.h"
 

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <cstdint>
-#include <optional>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,11 +13,5 @@ namespace service {
 inline constexpr std::size_t kTokenLength = 43;
 std::string new_token();
 bool token_shape_ok(std::string_view token);
-
-// Uniformly random characters of `alphabet` (secure random).
-std::string random_text(std::string_view alphabet, std::size_t length);
-
-// A secure random 64-bit number (seeds of decks and pictures, picks among bots).
-std::uint64_t random_u64();
 
 }  // namespace service

@@ -16,6 +16,7 @@
 #include "service/email_address.h"
 #include "service/mail.h"
 #include "service/password.h"
+#include "service/secure_random.h"
 #include "service/token.h"
 #include "service/window_counter.h"
 #include "temp_dir.h"
