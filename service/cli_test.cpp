@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
-#include "service/add_user.h"
+#include "service/accounts/add_user.h"
 #include "service/cli.h"
 #include "service/config.h"
 #include "service/file_util.h"
-#include "temp_dir.h"
+#include "service/tests/temp_dir.h"
 
 namespace service {
 namespace {

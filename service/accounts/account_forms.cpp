@@ -1,8 +1,8 @@
-#include "service/account_forms.h"
+#include "service/accounts/account_forms.h"
 
 #include "net/base64.h"
-#include "service/email_address.h"
-#include "service/token.h"
+#include "service/accounts/email_address.h"
+#include "service/accounts/token.h"
 
 namespace service {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "net/bytes.h"
 #include "net/record.h"
-#include "service/form_fields.h"
+#include "service/wire/form_fields.h"
 
 namespace service {
 

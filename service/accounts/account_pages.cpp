@@ -1,4 +1,4 @@
-#include "service/account_pages.h"
+#include "service/accounts/account_pages.h"
 
 namespace service {
 

@@ -1,4 +1,4 @@
-#include "service/accounts.h"
+#include "service/accounts/accounts.h"
 
 #include <openssl/crypto.h>
 
@@ -6,13 +6,13 @@
 #include <stdexcept>
 
 #include "net/base64.h"
-#include "service/account_forms.h"
-#include "service/account_pages.h"
-#include "service/challenge_image.h"
-#include "service/email_address.h"
-#include "service/hub.h"
+#include "service/accounts/account_forms.h"
+#include "service/accounts/account_pages.h"
+#include "service/accounts/challenge_image.h"
+#include "service/accounts/email_address.h"
+#include "service/accounts/token.h"
 #include "service/secure_random.h"
-#include "service/token.h"
+#include "service/wire/hub.h"
 
 namespace service {
 namespace {

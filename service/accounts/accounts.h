@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "service/appup.h"
-#include "service/challenge_store.h"
+#include "service/accounts/appup.h"
+#include "service/accounts/challenge_store.h"
+#include "service/accounts/mail.h"
+#include "service/accounts/password.h"
 #include "service/config.h"
-#include "service/https_server.h"
-#include "service/limit_log.h"
-#include "service/mail.h"
-#include "service/password.h"
-#include "service/storage.h"
-#include "service/window_counter.h"
-#include "service/worker.h"
+#include "service/storage/storage.h"
+#include "service/wire/https_server.h"
+#include "service/wire/limit_log.h"
+#include "service/wire/window_counter.h"
+#include "service/wire/worker.h"
 
 namespace service {
 

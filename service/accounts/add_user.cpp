@@ -4,11 +4,11 @@
 
 #include <iostream>
 
-#include "service/add_user.h"
+#include "service/accounts/add_user.h"
+#include "service/accounts/email_address.h"
+#include "service/accounts/password.h"
 #include "service/config.h"
-#include "service/email_address.h"
-#include "service/password.h"
-#include "service/storage.h"
+#include "service/storage/storage.h"
 
 namespace service {
 namespace {

@@ -1,7 +1,7 @@
-#include "service/appup.h"
+#include "service/accounts/appup.h"
 
 #include "net/base64.h"
-#include "service/secret_hash.h"
+#include "service/storage/secret_hash.h"
 
 namespace service {
 namespace {

@@ -8,10 +8,10 @@
 #include "net/http_res.h"
 #include "service/clock.h"
 #include "service/config.h"
-#include "service/form_fields.h"
-#include "service/https_server.h"
 #include "service/log.h"
-#include "service/storage.h"
+#include "service/storage/storage.h"
+#include "service/wire/form_fields.h"
+#include "service/wire/https_server.h"
 
 namespace service {
 

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "net/aes256gcm.h"
-#include "service/appup.h"
-#include "temp_dir.h"
+#include "service/accounts/appup.h"
+#include "service/tests/temp_dir.h"
 
 namespace service {
 namespace {

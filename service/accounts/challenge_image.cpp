@@ -1,4 +1,4 @@
-#include "service/challenge_image.h"
+#include "service/accounts/challenge_image.h"
 
 #include <cairo.h>
 

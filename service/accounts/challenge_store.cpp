@@ -1,4 +1,4 @@
-#include "service/challenge_store.h"
+#include "service/accounts/challenge_store.h"
 
 #include <openssl/crypto.h>
 

@@ -1,4 +1,4 @@
-#include "service/email_address.h"
+#include "service/accounts/email_address.h"
 
 #include <vector>
 

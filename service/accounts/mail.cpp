@@ -1,4 +1,4 @@
-#include "service/mail.h"
+#include "service/accounts/mail.h"
 
 #include <curl/curl.h>
 

@@ -1,4 +1,4 @@
-#include "service/password.h"
+#include "service/accounts/password.h"
 
 #include <argon2.h>
 #include <openssl/rand.h>

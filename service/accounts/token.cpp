@@ -1,4 +1,4 @@
-#include "service/token.h"
+#include "service/accounts/token.h"
 
 #include <openssl/rand.h>
 

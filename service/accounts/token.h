@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "service/secret_hash.h"
+#include "service/storage/secret_hash.h"
 
 namespace service {
 

@@ -9,17 +9,17 @@
 #include <set>
 
 #include "net/aes256gcm.h"
-#include "service/account_forms.h"
-#include "service/account_pages.h"
-#include "service/challenge_image.h"
-#include "service/challenge_store.h"
-#include "service/email_address.h"
-#include "service/mail.h"
-#include "service/password.h"
+#include "service/accounts/account_forms.h"
+#include "service/accounts/account_pages.h"
+#include "service/accounts/challenge_image.h"
+#include "service/accounts/challenge_store.h"
+#include "service/accounts/email_address.h"
+#include "service/accounts/mail.h"
+#include "service/accounts/password.h"
+#include "service/accounts/token.h"
 #include "service/secure_random.h"
-#include "service/token.h"
-#include "service/window_counter.h"
-#include "temp_dir.h"
+#include "service/tests/temp_dir.h"
+#include "service/wire/window_counter.h"
 
 namespace service {
 namespace {

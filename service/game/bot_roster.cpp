@@ -1,4 +1,4 @@
-#include "service/bot_roster.h"
+#include "service/game/bot_roster.h"
 
 #include <algorithm>
 #include <random>

@@ -1,4 +1,4 @@
-#include "service/free_games.h"
+#include "service/game/free_games.h"
 
 namespace service {
 

@@ -1,4 +1,4 @@
-#include "service/game_table.h"
+#include "service/game/game_table.h"
 
 #include <utility>
 

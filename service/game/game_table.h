@@ -12,7 +12,7 @@
 #include "hokm/shuffle.h"
 #include "net/bytes.h"
 #include "net/record.h"
-#include "service/storage.h"
+#include "service/storage/storage.h"
 
 namespace service {
 

@@ -1,10 +1,10 @@
-#include "service/quick_play.h"
+#include "service/game/quick_play.h"
 
 #include <algorithm>
 
+#include "service/game/free_games.h"
 #include "service/secure_random.h"
-#include "service/free_games.h"
-#include "service/hub.h"
+#include "service/wire/hub.h"
 
 namespace service {
 namespace {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "service/bot_roster.h"
 #include "service/config.h"
-#include "service/game_table.h"
+#include "service/game/bot_roster.h"
+#include "service/game/game_table.h"
+#include "service/game/table_runner.h"
 #include "service/log.h"
-#include "service/storage.h"
-#include "service/table_runner.h"
+#include "service/storage/storage.h"
 
 namespace service {
 

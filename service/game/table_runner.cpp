@@ -1,4 +1,4 @@
-#include "service/table_runner.h"
+#include "service/game/table_runner.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 
 #include "hokm/bot_policy.h"
 #include "hokm/rules_info.h"
-#include "service/hub.h"
+#include "service/wire/hub.h"
 
 namespace service {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "hokm/shuffle.h"
 #include "service/config.h"
-#include "service/game_table.h"
+#include "service/game/game_table.h"
 #include "service/log.h"
 
 namespace service {

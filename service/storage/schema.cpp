@@ -1,4 +1,4 @@
-#include "service/schema.h"
+#include "service/storage/schema.h"
 
 #include <string>
 

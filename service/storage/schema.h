@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "service/sqlite_db.h"
+#include "service/storage/sqlite_db.h"
 
 namespace service {
 

@@ -1,4 +1,4 @@
-#include "service/secret_hash.h"
+#include "service/storage/secret_hash.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>

@@ -1,4 +1,4 @@
-#include "service/sqlite_db.h"
+#include "service/storage/sqlite_db.h"
 
 namespace service {
 namespace {

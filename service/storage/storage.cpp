@@ -1,4 +1,4 @@
-#include "service/storage.h"
+#include "service/storage/storage.h"
 
 #include <sys/stat.h>
 
@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "service/file_util.h"
-#include "service/schema.h"
-#include "service/storage_rows.h"
+#include "service/storage/schema.h"
+#include "service/storage/storage_rows.h"
 
 namespace service {
 

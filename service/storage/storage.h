@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "net/bytes.h"
-#include "service/secret_hash.h"
-#include "service/sqlite_db.h"
+#include "service/storage/secret_hash.h"
+#include "service/storage/sqlite_db.h"
 
 namespace service {
 

@@ -1,8 +1,8 @@
 // Accounts in the database: guests entering, members signing in, registrations and resets.
 #include <string>
 
-#include "service/storage.h"
-#include "service/storage_rows.h"
+#include "service/storage/storage.h"
+#include "service/storage/storage_rows.h"
 
 namespace service {
 namespace {

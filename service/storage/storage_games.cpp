@@ -2,8 +2,8 @@
 // players' new standings and the game's result.
 #include <string>
 
-#include "service/storage.h"
-#include "service/storage_rows.h"
+#include "service/storage/storage.h"
+#include "service/storage/storage_rows.h"
 
 namespace service {
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "service/storage.h"
+#include "service/storage/storage.h"
 
 namespace service::rows {
 

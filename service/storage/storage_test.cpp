@@ -5,9 +5,9 @@
 
 #include "net/aes256gcm.h"
 #include "service/file_util.h"
-#include "service/schema.h"
-#include "service/storage.h"
-#include "temp_dir.h"
+#include "service/storage/schema.h"
+#include "service/storage/storage.h"
+#include "service/tests/temp_dir.h"
 
 namespace service {
 namespace {

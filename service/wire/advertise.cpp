@@ -1,4 +1,4 @@
-#include "service/advertise.h"
+#include "service/wire/advertise.h"
 
 #include <charconv>
 

@@ -1,4 +1,4 @@
-#include "service/bounded_task_queue.h"
+#include "service/wire/bounded_task_queue.h"
 
 namespace service {
 

@@ -1,4 +1,4 @@
-#include "service/certificate.h"
+#include "service/wire/certificate.h"
 
 #include <arpa/inet.h>
 #include <openssl/pem.h>

@@ -5,9 +5,9 @@
 
 #include <fstream>
 
-#include "service/certificate.h"
 #include "service/file_util.h"
-#include "temp_dir.h"
+#include "service/tests/temp_dir.h"
+#include "service/wire/certificate.h"
 
 namespace service {
 namespace {

@@ -1,7 +1,7 @@
 #include <string>
 
 #include "net/core_replies.h"
-#include "service/hub.h"
+#include "service/wire/hub.h"
 
 namespace service {
 

@@ -1,4 +1,4 @@
-#include "service/endpoint.h"
+#include "service/wire/endpoint.h"
 
 #include <arpa/inet.h>
 

@@ -1,4 +1,4 @@
-#include "service/form_fields.h"
+#include "service/wire/form_fields.h"
 
 #include "net/base64.h"
 

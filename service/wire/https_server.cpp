@@ -1,4 +1,4 @@
-#include "service/https_server.h"
+#include "service/wire/https_server.h"
 
 #include <httplib.h>
 #include <openssl/ssl.h>
@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "service/bounded_task_queue.h"
+#include "service/wire/bounded_task_queue.h"
 
 namespace service {
 namespace {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "net/http_res.h"
-#include "service/certificate.h"
 #include "service/config.h"
-#include "service/form_fields.h"
-#include "service/limit_log.h"
+#include "service/wire/certificate.h"
+#include "service/wire/form_fields.h"
+#include "service/wire/limit_log.h"
 
 namespace service {
 

@@ -1,12 +1,12 @@
-#include "service/hub.h"
+#include "service/wire/hub.h"
 
 #include <algorithm>
 
-#include "net/core_replies.h"
 #include "net/base64.h"
 #include "net/chunk_header.h"
+#include "net/core_replies.h"
 #include "net/envelope.h"
-#include "service/seal.h"
+#include "service/wire/seal.h"
 
 namespace service {
 namespace {

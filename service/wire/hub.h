@@ -12,13 +12,13 @@
 #include "net/record.h"
 #include "service/clock.h"
 #include "service/config.h"
-#include "service/endpoint.h"
-#include "service/limit_log.h"
-#include "service/request.h"
-#include "service/session_table.h"
-#include "service/source_limiter.h"
-#include "service/storage.h"
-#include "service/table_streams.h"
+#include "service/storage/storage.h"
+#include "service/wire/endpoint.h"
+#include "service/wire/limit_log.h"
+#include "service/wire/request.h"
+#include "service/wire/session_table.h"
+#include "service/wire/source_limiter.h"
+#include "service/wire/table_streams.h"
 
 namespace service {
 

@@ -2,7 +2,7 @@
 #include <exception>
 #include <string>
 
-#include "service/hub.h"
+#include "service/wire/hub.h"
 
 namespace service {
 

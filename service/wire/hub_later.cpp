@@ -1,5 +1,5 @@
 // Answers that handlers give after the fact.
-#include "service/hub.h"
+#include "service/wire/hub.h"
 
 namespace service {
 

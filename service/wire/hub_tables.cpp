@@ -1,6 +1,6 @@
 // Table streams: the building block the table features broadcast on.
-#include "service/hub.h"
-#include "service/seal.h"
+#include "service/wire/hub.h"
+#include "service/wire/seal.h"
 
 namespace service {
 

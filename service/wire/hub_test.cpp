@@ -9,9 +9,9 @@
 #include "net/chunk_header.h"
 #include "net/core_replies.h"
 #include "net/record.h"
-#include "recording_sink.h"
-#include "service/hub.h"
-#include "temp_dir.h"
+#include "service/tests/recording_sink.h"
+#include "service/tests/temp_dir.h"
+#include "service/wire/hub.h"
 
 namespace service {
 namespace {

@@ -1,4 +1,4 @@
-#include "service/limit_log.h"
+#include "service/wire/limit_log.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 // Parsers of outside text: client requests and addresses.
 #include <gtest/gtest.h>
 
-#include "service/advertise.h"
-#include "service/request.h"
+#include "service/wire/advertise.h"
+#include "service/wire/request.h"
 
 namespace service {
 namespace {

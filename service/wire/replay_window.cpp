@@ -1,4 +1,4 @@
-#include "service/replay_window.h"
+#include "service/wire/replay_window.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "service/request.h"
+#include "service/wire/request.h"
 
 #include <charconv>
 
 #include "net/chunk_header.h"
-#include "service/replay_window.h"
+#include "service/wire/replay_window.h"
 
 namespace service {
 namespace {

@@ -1,4 +1,4 @@
-#include "service/seal.h"
+#include "service/wire/seal.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "service/session.h"
+#include "service/wire/session.h"
 
 namespace service {
 

@@ -8,12 +8,12 @@
 #include <unordered_map>
 
 #include "net/bytes.h"
-#include "service/endpoint.h"
-#include "service/replay_window.h"
-#include "service/sent_message.h"
-#include "service/storage.h"
-#include "service/stream_history.h"
-#include "service/token_bucket.h"
+#include "service/storage/storage.h"
+#include "service/wire/endpoint.h"
+#include "service/wire/replay_window.h"
+#include "service/wire/sent_message.h"
+#include "service/wire/stream_history.h"
+#include "service/wire/token_bucket.h"
 
 namespace service {
 

@@ -1,4 +1,4 @@
-#include "service/session_table.h"
+#include "service/wire/session_table.h"
 
 namespace service {
 

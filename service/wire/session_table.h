@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "service/session.h"
+#include "service/wire/session.h"
 
 namespace service {
 

@@ -1,4 +1,4 @@
-#include "service/source_limiter.h"
+#include "service/wire/source_limiter.h"
 
 namespace service {
 namespace {

@@ -5,8 +5,8 @@
 #include <list>
 #include <unordered_map>
 
-#include "service/endpoint.h"
-#include "service/token_bucket.h"
+#include "service/wire/endpoint.h"
+#include "service/wire/token_bucket.h"
 
 namespace service {
 

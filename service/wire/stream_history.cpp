@@ -1,4 +1,4 @@
-#include "service/stream_history.h"
+#include "service/wire/stream_history.h"
 
 namespace service {
 

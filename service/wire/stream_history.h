@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "service/sent_message.h"
+#include "service/wire/sent_message.h"
 
 namespace service {
 

@@ -1,4 +1,4 @@
-#include "service/table_streams.h"
+#include "service/wire/table_streams.h"
 
 #include "net/aes256gcm.h"
 

@@ -8,8 +8,8 @@
 #include <unordered_map>
 
 #include "net/bytes.h"
-#include "service/session_table.h"
-#include "service/stream_history.h"
+#include "service/wire/session_table.h"
+#include "service/wire/stream_history.h"
 
 namespace service {
 

@@ -1,4 +1,4 @@
-#include "service/udp_server.h"
+#include "service/wire/udp_server.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>

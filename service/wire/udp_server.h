@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "service/endpoint.h"
-#include "service/hub.h"
+#include "service/wire/endpoint.h"
+#include "service/wire/hub.h"
 
 namespace service {
 

@@ -6,11 +6,11 @@
 #include "net/aes256gcm.h"
 #include "net/chunk_header.h"
 #include "net/envelope.h"
-#include "service/replay_window.h"
-#include "service/seal.h"
-#include "service/source_limiter.h"
-#include "service/stream_history.h"
-#include "service/token_bucket.h"
+#include "service/wire/replay_window.h"
+#include "service/wire/seal.h"
+#include "service/wire/source_limiter.h"
+#include "service/wire/stream_history.h"
+#include "service/wire/token_bucket.h"
 
 namespace service {
 namespace {

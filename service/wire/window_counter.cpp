@@ -1,4 +1,4 @@
-#include "service/window_counter.h"
+#include "service/wire/window_counter.h"
 
 namespace service {
 

@@ -1,4 +1,4 @@
-#include "service/worker.h"
+#include "service/wire/worker.h"
 
 namespace service {
 

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <string>
 
-#include "service/account_forms.h"
-#include "service/account_pages.h"
-#include "service/challenge_store.h"
-#include "service/email_address.h"
-#include "service/password.h"
-#include "service/token.h"
+#include "service/accounts/account_forms.h"
+#include "service/accounts/account_pages.h"
+#include "service/accounts/challenge_store.h"
+#include "service/accounts/email_address.h"
+#include "service/accounts/password.h"
+#include "service/accounts/token.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "../tests/temp_dir.h"
-#include "service/appup.h"
-#include "service/secret_hash.h"
+#include "service/accounts/appup.h"
+#include "service/storage/secret_hash.h"
+#include "service/tests/temp_dir.h"
 
 namespace {
 

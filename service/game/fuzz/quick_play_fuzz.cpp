@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "../tests/temp_dir.h"
 #include "net/aes256gcm.h"
-#include "service/hub.h"
-#include "service/quick_play.h"
-#include "service/secret_hash.h"
+#include "service/game/quick_play.h"
+#include "service/storage/secret_hash.h"
+#include "service/tests/temp_dir.h"
+#include "service/wire/hub.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 
 #include "net/aes256gcm.h"
 #include "net/envelope.h"
-#include "service/hub.h"
-#include "service/secret_hash.h"
-#include "../tests/temp_dir.h"
+#include "service/storage/secret_hash.h"
+#include "service/tests/temp_dir.h"
+#include "service/wire/hub.h"
 
 namespace {
 

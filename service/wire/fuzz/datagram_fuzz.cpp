@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "../tests/temp_dir.h"
 #include "net/aes256gcm.h"
-#include "service/hub.h"
-#include "service/secret_hash.h"
+#include "service/storage/secret_hash.h"
+#include "service/tests/temp_dir.h"
+#include "service/wire/hub.h"
 
 namespace {
 
