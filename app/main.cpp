@@ -29,6 +29,7 @@
 
 Q_IMPORT_QML_PLUGIN(Kestrelo_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_TablePlugin)
+Q_IMPORT_QML_PLUGIN(Kestrelo_RoomPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_AccountsPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_LobbyPlugin)
 

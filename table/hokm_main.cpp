@@ -183,6 +183,7 @@ void hokm__main::init_main(mysocket* manager, QObject*) {
     players_set_positions();
     for (player_Icon* p : player) p->set_rtl(manager_->App_RightToLeft);
     flow_->init_main(manager_);
+    if (hooks.room_init) hooks.room_init(manager_);
 }
 
 void hokm__main::recive_data(const net::receive_Base& json) {

@@ -137,6 +137,7 @@ public:
     // does nothing until its feature sets it.
     struct Hooks {
         // Table room.
+        std::function<void(mysocket* manager)> room_init;  // once the core is known (init_main)
         std::function<void()> members_clear;
         std::function<void(const users_class& user, pro_State state)> member_add;
         std::function<void(int mute_p, int mute_s, const std::string& bans)> chat_init;
