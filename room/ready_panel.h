@@ -8,12 +8,12 @@
 
 #include "core/enums.h"
 #include "core/panel.h"
+#include "user_icon.h"
 
 namespace kestrelo {
 
 class main_Menu;
 class mysocket;
-class user_Icon;
 
 // The ready list: who has declared readiness for the next game. The local user's own icon always
 // stands first and is the readiness switch; its colour says whether he is ready.

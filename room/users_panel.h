@@ -8,6 +8,7 @@
 
 #include "core/enums.h"
 #include "core/panel.h"
+#include "user_icon.h"
 #include "core/ui/widgets.h"
 #include "engine/routine.h"
 
@@ -15,7 +16,6 @@ namespace kestrelo {
 
 class main_Menu;
 class mysocket;
-class user_Icon;
 
 // The member list: everyone at the table with his level and a star on the host, opened and closed
 // by its button, with the counter of members; the host switches it to the ban list. Also the local
