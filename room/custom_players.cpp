@@ -63,6 +63,8 @@ void pnl_custom_players::show(const QStringList& info, bool ahash) {
     ahash_ = ahash;
     pnl_profiles_.set_active(!ahash);
     for (int i = 0; i + 2 < info.size(); i += 3) ready_add(info[i], info[i + 1], info[i + 2]);
+    // In front of everything but the dialogs (the busy mark and the message box stay above it).
+    m.panels().bring_to_front(this);
     Panel::show();
     emit slotsChanged();
 }

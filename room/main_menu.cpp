@@ -180,6 +180,7 @@ void main_Menu::init(const QString& user_id, pro_State user_state, user_Icon*) {
     }
     txt_user_.set_text(name_of ? name_of(user) : user);
     show_button(btn_cancel_);
+    m.panels().bring_to_front(this);  // over the level bar and the lists
     show();
 }
 
@@ -196,6 +197,7 @@ void main_Menu::show_menu(const QString& part) {
     show_button(btn_i_random_, ready_ && ready_->get_me_status());
     show_button(btn_cancel_);
     txt_user_.set_text(manager_->tr_(messages::play));
+    manager_->panels().bring_to_front(this);
     show();
 }
 

@@ -41,11 +41,6 @@ table_room* table_room::of(hokm__main& table) { return table.findChild<table_roo
 void table_room::init_main(mysocket* manager) {
     manager_ = manager;
     mysocket& m = *manager;
-    // In front of the table, behind the shared panels the core brings in after this.
-    for (Panel* p : std::initializer_list<Panel*>{&ready_, &users_, &custom_, &menu_}) {
-        m.panels().add(p);
-        p->set_scene(SceneId::table);
-    }
     menu_.init_main(manager, &table_);
     menu_.init_main2(&custom_, &ready_);
     menu_.name_of = [this](const QString& id) { return users_.get_name(id); };
@@ -53,6 +48,12 @@ void table_room::init_main(mysocket* manager) {
     users_.init_main(manager, &menu_);
     users_.show();
     custom_.init(manager);
+    // Once wired (their views read what they hold as they load): in front of the table, behind
+    // the shared panels the core brings in after this.
+    for (Panel* p : std::initializer_list<Panel*>{&ready_, &users_, &custom_, &menu_}) {
+        m.panels().add(p);
+        p->set_scene(SceneId::table);
+    }
     install_hooks();
     install_routes();
     routines_.start(stream_watch());
@@ -73,7 +74,11 @@ void table_room::member_add(const users_class& u, pro_State state) {
 void table_room::install_hooks() {
     auto& h = table_.hooks;
     h.members_clear = [this] { users_.clear(); };
-    h.member_add = [this](const users_class& u, pro_State state) { member_add(u, state); };
+    h.member_add = [this](const users_class& u, pro_State state) {
+        // The table's entry has set the user's role by now: the host's switch follows it.
+        users_.btn_users_bans_set_state();
+        member_add(u, state);
+    };
     h.ready_show = [this](bool show) {
         if (!show) {
             // A game starts (or runs): the list empties, the local user is put back not ready.

@@ -9,7 +9,7 @@ Item {
     anchors.fill: parent
     readonly property bool ahash: controller ? controller.ahash : true
 
-    Rectangle { anchors.fill: parent; color: "#8c000000" }
+    Rectangle { anchors.fill: parent; color: "#99000000" }
     MouseArea { anchors.fill: parent }
 
     component Tile: Rectangle {

@@ -7,7 +7,7 @@ Item {
     property var controller
     anchors.fill: parent
 
-    Rectangle { anchors.fill: parent; color: "#8c000000" }
+    Rectangle { anchors.fill: parent; color: "#99000000" }
     MouseArea {
         anchors.fill: parent
         onClicked: if (root.controller) root.controller.menu_hidden()

@@ -8,11 +8,14 @@ Item {
     property var controller
     anchors.fill: parent
 
+    // A short canvas (a wide window) has no room above the seat: the strip goes beside it.
+    readonly property bool low: root.height < 1000
+
     Rectangle {
         objectName: "ready_strip"
-        x: 16
-        y: root.height - height - 150
-        width: root.width - 32
+        x: root.low ? 96 : 16
+        y: root.low ? root.height - height - 8 : root.height - height - 150
+        width: root.width - x - 16
         height: 178
         radius: 26
         color: Style.panel
@@ -26,7 +29,7 @@ Item {
             anchors.margins: 14
             orientation: ListView.Horizontal
             layoutDirection: root.controller && root.controller.rightToLeft ? Qt.RightToLeft : Qt.LeftToRight
-            spacing: 12
+            spacing: 10
             clip: true
             model: root.controller ? root.controller.icons : []
             delegate: UserIconView {

@@ -5,7 +5,7 @@ import QtQuick
 Rectangle {
     id: root
     property var icon
-    width: 124
+    width: 118
     height: 150
     radius: 18
     color: icon ? (mouse.pressed ? icon.pressedColor : icon.normalColor) : "transparent"
