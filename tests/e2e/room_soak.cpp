@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <thread>
 
@@ -31,9 +33,12 @@ public:
         c.udp_port = g_udp_port;
         c.advertise = "127.0.0.1:" + std::to_string(g_relay_port);
         c.log = [](std::string_view) {};
-        // What a service on a lossy link runs with: requests and messages twice.
-        c.game.udp_client_send_rate = 2;
-        c.game.send_copies = 2;
+        // What a service on a lossy link runs with: requests and messages twice (KESTRELO_SOAK_COPIES
+        // sets how many).
+        const char* copies = std::getenv("KESTRELO_SOAK_COPIES");
+        const int n = copies && *copies ? std::max(1, std::atoi(copies)) : 2;
+        c.game.udp_client_send_rate = n;
+        c.game.send_copies = n;
         svc_ = std::make_unique<service::Service>(c);
         started_ = svc_->start();
         engine::log_capture([this](const std::string& line) {
