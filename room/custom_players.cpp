@@ -1,5 +1,6 @@
 #include "custom_players.h"
 
+#include <QGuiApplication>
 #include <algorithm>
 
 #include "core/layout.h"
@@ -21,7 +22,14 @@ pnl_custom_players::pnl_custom_players(QObject* parent)
 
 pnl_custom_players::~pnl_custom_players() = default;
 
-void pnl_custom_players::init(mysocket* manager) { manager_ = manager; }
+void pnl_custom_players::init(mysocket* manager) {
+    manager_ = manager;
+    // Paused in the middle of a drag, the icon goes back to its slot as if let go.
+    if (qGuiApp)
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+            if (s != Qt::ApplicationActive && !dragged_.isEmpty()) drag_end();
+        });
+}
 
 QList<QObject*> pnl_custom_players::pool() const { return {pool_.begin(), pool_.end()}; }
 

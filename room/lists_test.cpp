@@ -169,7 +169,7 @@ TEST(Hosting, PassesToTheNewHostWithItsRightsForEveryMember) {
         EXPECT_EQ(f.core().host, "u_me");
         EXPECT_EQ(f.member("u_b"), nullptr);
         EXPECT_TRUE(f.member("u_me")->star());
-        EXPECT_EQ(f.chat, (std::vector<std::string>{"5:u_b:Bahar", "7:u_me:" + f.core().tr_(messages::you).toStdString()}));
+        EXPECT_EQ(f.chat, (std::vector<std::string>{"5:u_b:Bahar", "7:u_me:Ava"}));
     }
 }
 

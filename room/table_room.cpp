@@ -62,7 +62,9 @@ void table_room::init_main(mysocket* manager) {
 QString table_room::level_text(int level) const { return manager_->num2lang(mysocket::card_level(level)); }
 
 void table_room::chat_line(chat_message_action kind, const QString& id) {
-    if (table_.hooks.chat_system) table_.hooks.chat_system(kind, id, users_.get_name(id));
+    // The chat words a line about the local user itself; it is given his name like anyone's.
+    const QString name = id == manager_->my_id ? manager_->my_name : users_.get_name(id);
+    if (table_.hooks.chat_system) table_.hooks.chat_system(kind, id, name);
 }
 
 void table_room::member_add(const users_class& u, pro_State state) {

@@ -261,7 +261,7 @@ std::optional<UserId> Rooms::remove_member(RoomTable& t, UserId user) {
     return t.host;
 }
 
-void Rooms::remove_table(const std::string& id) {
+void Rooms::remove_table(std::string id) {
     auto it = tables_.find(id);
     if (it == tables_.end()) return;
     for (const auto& m : it->second->members) {

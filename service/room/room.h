@@ -152,7 +152,7 @@ private:
     // `user` is no longer a member: off the lists and the stream; a random member hosts when the
     // host left; the table goes when nobody is left. Returns the new host, if hosting passed.
     std::optional<UserId> remove_member(RoomTable& t, UserId user);
-    void remove_table(const std::string& id);
+    void remove_table(std::string id);  // by value: callers pass the table's own id
     std::string theme_of(UserId user);
     std::int64_t entry_fee(const RoomTable& t) const;
 

@@ -259,6 +259,16 @@ TEST_F(RoomTest, EveryHostOnlyOrSeatedOnlyRequestFromAWrongRoleIsRefusedAndChang
          [&](net::Request& r) { r.num("play_counter", 1).str("table_id", "AAAAAAAAAAAAAAAAAAAAAAAA"); }, "none"},
     };
     run(playing);
+    // Joining while it runs: a spectator's entry, the game's state without anyone's cards.
+    const std::int64_t cc = send(outsider, "table_join", [&](net::Request& r) { r.str("table_id", table_id); });
+    const auto entry = outsider.client->exchange_until([&](const net::receive_Base& m) { return answers(outsider, cc, m); });
+    ASSERT_FALSE(entry.empty());
+    EXPECT_EQ(entry.back().part, "y_j_play");
+    const net::Json snap = *net::parse_object(*entry.back().data);
+    EXPECT_EQ(snap["players"].size(), 4u);
+    EXPECT_EQ(snap["play_counter"], 1);
+    for (const char* suit : {"c_0", "c_1", "c_2", "c_3"}) EXPECT_EQ(snap[suit], "") << suit;
+    EXPECT_EQ(net::parse_object(snap["users"].get<std::string>())->at("Items").size(), 7u);
     // Seated, the same request is heard by everyone.
     EXPECT_EQ(ask(players[0], "req_end_g", end_request(1)), "req_end_g");
 }
