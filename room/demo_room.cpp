@@ -25,16 +25,20 @@ engine::Routine open(mysocket* core, QString what) {
     co_await engine::wait(0.5);
     table_room* room = room_of(core);
     if (!room) co_return;
-    if (what == "menu")
+    if (what == "menu") {
         room->users().seat_icon()->touch();
-    else
+    } else if (what == "seats") {
+        room->users().seat_icon()->touch();
+        room->menu().btn_play()->click();
+    } else {
         room->users().btn_users()->click();
+    }
 }
 }  // namespace
 
-bool known(const QString& what) { return what == "menu" || what == "members"; }
+bool known(const QString& what) { return what == "menu" || what == "members" || what == "seats"; }
 
-std::string snapshot(std::int64_t now) {
+std::string snapshot(std::int64_t now, bool ace_rule) {
     std::vector<users_class> users;
     for (int i = 0; i < 6; ++i) users.push_back({names[i], levels[i], ids[i]});
     net::OrderedJson j = net::OrderedJson::object();
@@ -53,12 +57,13 @@ std::string snapshot(std::int64_t now) {
     hokm::hokm_Rules_Info rules;
     rules.title = "Kestrelo";
     rules.dast_count = 3;
+    rules.r = ace_rule;
     hokm::write_rules_members(rules, j);
     return j.dump();
 }
 
 void start(mysocket& core, const QString& what) {
-    demo_table::enter(core, names[0], levels[0], "sync_tbl_w", snapshot(core.time_get()));
+    demo_table::enter(core, names[0], levels[0], "sync_tbl_w", snapshot(core.time_get(), what != "seats"));
     core.routines().start(open(&core, what));
 }
 

@@ -111,14 +111,16 @@ Item {
         width: root.width - 60
         height: Math.min(root.height - 80, (root.ahash ? 0 : seatsView.height + 24) + pool.height + 200)
 
-        // The pool of ready players; what is dragged back here leaves its seat.
+        // The pool of ready players, two rows high whatever it holds (so nothing moves under the
+        // finger as players leave it for a seat), scrolling when more are ready; what is dragged
+        // back here leaves its seat.
         Rectangle {
             id: pool
             objectName: "pool"
             x: 24
             y: 24
             width: parent.width - 48
-            height: Math.max(160, flow.implicitHeight + 28)
+            height: 2 * 132 + 12 + 28
             radius: 20
             color: "#1f3342"
             DropArea {
@@ -126,10 +128,16 @@ Item {
                 enabled: !root.ahash
                 onDropped: root.controller.drop_on_pool()
             }
-            Flow {
-                id: flow
+            Flickable {
                 anchors.fill: parent
                 anchors.margins: 14
+                contentHeight: flow.implicitHeight
+                clip: true
+                interactive: contentHeight > height && !proxy.Drag.active
+                boundsBehavior: Flickable.StopAtBounds
+            Flow {
+                id: flow
+                width: parent.width
                 spacing: 12
                 Repeater {
                     model: root.controller ? root.controller.pool : []
@@ -138,6 +146,7 @@ Item {
                         icon: modelData
                     }
                 }
+            }
             }
         }
 
