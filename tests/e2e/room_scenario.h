@@ -27,6 +27,7 @@
 namespace e2e::room {
 
 using kestrelo::pro_State;
+constexpr kestrelo::input_enum input_enum_data() { return kestrelo::input_enum::data; }
 
 // One of the five: his account, his client with its counting socket and, in the lossy test, his relay.
 struct Person {
@@ -112,6 +113,13 @@ inline void join_table(Person& p, const std::string& table_id) {
     kestrelo::mysocket& c = p.core();
     const std::int64_t cc = c.get_cc();
     c.send_message(net::Request().num("cc", cc).str("table_id", table_id).str("part", "table_join").open(), cc);
+}
+
+// The person is at his table with a live connection (after a reconnect his table comes back).
+template <class Net>
+bool settled(Net& net, Person& p) {
+    return net.until([&] { return p.room() != nullptr && p.core().connected && p.core().input == input_enum_data(); },
+                     30 * 60);
 }
 
 // The person's own seat icon opens his menu.
@@ -241,6 +249,7 @@ void scenario(Net& net) {
         for (Person* p : {&bahram, &cyrus, &dara, &elham}) ready_up(*p);
         return net.room(t1).ready.size() == 4 && agree(net, t1, all);
     })) << describe(net, t1, all);
+    ASSERT_TRUE(settled(net, ava));
     play_and_end(net, t1, all, [&] { own_menu(ava).btn_play()->click(); }, "cre");
     if (::testing::Test::HasFatalFailure()) return;
 
@@ -250,6 +259,7 @@ void scenario(Net& net) {
             for (Person* p : all) ready_up(*p);
             return net.room(t1).ready.size() == 5 && agree(net, t1, all);
         })) << describe(net, t1, all);
+        ASSERT_TRUE(settled(net, ava));
         own_menu(ava).btn_play()->click();
         ASSERT_TRUE(ava.room()->menu().btn_random()->active());
     };
@@ -276,6 +286,7 @@ void scenario(Net& net) {
     if (::testing::Test::HasFatalFailure()) return;
 
     // The host mutes the players; everyone's chat hears it, his toggle is on once answered.
+    ASSERT_TRUE(settled(net, ava));
     own_menu(ava).tgl_mute_players()->background()->flip();
     ava.room()->menu().menu_hidden();
     ASSERT_TRUE(net.until([&] {
@@ -285,6 +296,7 @@ void scenario(Net& net) {
     EXPECT_TRUE(ava.room()->menu().tgl_mute_players()->background()->is_on());
 
     // Hosting goes to Bahram, from his icon in Ava's member list.
+    ASSERT_TRUE(settled(net, ava));
     ava.room()->users().btn_users()->click();
     for (QObject* o : ava.room()->users().members())
         if (auto* i = qobject_cast<kestrelo::user_Icon*>(o); i->id() == bahram.id()) i->touch();
@@ -295,14 +307,17 @@ void scenario(Net& net) {
         << describe(net, t1, all);
     EXPECT_EQ(ava.core().me_state, kestrelo::user_Me_state::spectator);
     EXPECT_EQ(bahram.core().me_state, kestrelo::user_Me_state::host);
+    ASSERT_TRUE(settled(net, bahram));
     EXPECT_TRUE(bahram.room()->menu().tgl_mute_players()->background()->is_on()) << "the new host's toggles";
 
     // Elham leaves; then Bahram removes the table and everyone is back in the lobby.
+    ASSERT_TRUE(settled(net, elham));
     own_menu(elham).btn_leave()->click();
     say_yes(elham);
     ASSERT_TRUE(net.until([&] { return elham.in_lobby() && net.room(t1).members.size() == 4; }));
     const std::vector<Person*> four{&ava, &bahram, &cyrus, &dara};
     ASSERT_TRUE(net.until([&] { return agree(net, t1, four); })) << describe(net, t1, four);
+    ASSERT_TRUE(settled(net, bahram));
     own_menu(bahram).btn_remove()->click();
     say_yes(bahram);
     ASSERT_TRUE(net.until([&] { return std::all_of(all.begin(), all.end(), [](Person* p) { return p->in_lobby(); }); }));
@@ -320,6 +335,7 @@ void scenario(Net& net) {
         return net.room(t2).ready.size() == 4 && agree(net, t2, all);
     })) << describe(net, t2, all);
     const std::vector<Person*> seats{&dara, &ava, &elham, &bahram};
+    ASSERT_TRUE(settled(net, cyrus));
     play_and_end(
         net, t2, all,
         [&] {
@@ -342,6 +358,7 @@ void scenario(Net& net) {
     if (::testing::Test::HasFatalFailure()) return;
 
     // The host leaves: the service picks one of the others, and every client stars him.
+    ASSERT_TRUE(settled(net, cyrus));
     own_menu(cyrus).btn_leave()->click();
     say_yes(cyrus);
     const std::vector<Person*> stay{&ava, &bahram, &dara, &elham};

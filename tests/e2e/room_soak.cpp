@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
+#include <map>
 #include <thread>
 
 #include "core/preference_keys.h"
@@ -132,6 +133,10 @@ TEST(RoomSoak, FiveClientsThroughTheRelayInRealTime) {
                     static_cast<unsigned long long>(st.received), static_cast<unsigned long long>(st.processed),
                     static_cast<unsigned long long>(st.resent_replies), static_cast<unsigned long long>(st.lost_answered),
                     static_cast<unsigned long long>(st.sent), net.abandoned.size());
+        // What was given up, by kind (a lost table message names its table).
+        std::map<std::string, int> kinds;
+        for (const std::string& line : net.abandoned) ++kinds[line.substr(0, line.find(" cc "))];
+        for (const auto& [kind, n] : kinds) std::printf("  %dx %s\n", n, kind.c_str());
         std::fflush(stdout);
         if (::testing::Test::HasFailure()) break;
     }
