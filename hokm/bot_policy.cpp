@@ -9,13 +9,6 @@ namespace hokm {
 
 namespace {
 
-// The habits the normal and the strong bots add to the first policy.
-constexpr bot::Skill kGoodHabits{.draw_trumps = true,
-                                 .trump_lead = true,
-                                 .protect_partner = true,
-                                 .second_hand_keeps = true,
-                                 .signals = true};
-
 // A beginner forgets: he remembers the last trick and the one on the table, not the cards and
 // voids before them.
 SeatView forgetful(const SeatView& v) {
@@ -44,7 +37,7 @@ std::optional<Strength> strength_from_name(std::string_view name) {
 
 int bot_cut(Shuffler& rng) { return static_cast<int>(rng.below(kDeckSize)); }
 
-int bot_trump(const SeatView& view, Strength, Shuffler&) { return bot::rules_trump(view.hand.cards(), view.sna); }
+int bot_trump(std::span<const int> first_five, bool sna) { return bot::rules_trump(first_five, sna); }
 
 int bot_play(const SeatView& view, Strength strength, Shuffler& rng) {
     const int led = view.trick.empty() ? kNoSuit : suit_of(view.trick.front().code);
@@ -58,15 +51,11 @@ int bot_play(const SeatView& view, Strength strength, Shuffler& rng) {
         }
         case Strength::normal: {
             const bot::Facts f = bot::facts_of(view);
-            return bot::natural_of(bot::rules_play(f, kGoodHabits, rng), view.hokm);
+            return bot::natural_of(bot::rules_play(f, bot::kGoodHabits, rng), view.hokm);
         }
-        case Strength::strong: return bot::search_play(view, kGoodHabits, bot::SearchSettings{}, rng);
+        case Strength::strong: return bot::search_play(view, bot::kGoodHabits, bot::SearchSettings{}, rng);
     }
     return legal.front();
 }
-
-int bot_trump(std::span<const int> first_five, bool sna, Shuffler&) { return bot::rules_trump(first_five, sna); }
-
-int bot_play(const SeatView& view, Shuffler& rng) { return bot_play(view, Strength::strong, rng); }
 
 }  // namespace hokm

@@ -40,7 +40,6 @@ struct SeatView {
     TeamCounts tricks{};            // tricks of team 0 and team 1 in this hand
     TeamCounts hands{};             // hands of team 0 and team 1 in this game
     ScoringRules rules;             // the table's goal and scoring variants
-    bool sna = false;               // the no-trump modes may be named
 
     int partner() const { return partner_of(seat); }
     int team() const { return team_of(seat); }
@@ -58,16 +57,13 @@ std::optional<Strength> strength_from_name(std::string_view name);
 // A cut position, 0..51.
 int bot_cut(Shuffler& rng);
 
-// The trump value from the hakem's first five (the view's hand): a suit, or a no-trump mode when
-// the view's `sna` is on.
-int bot_trump(const SeatView& view, Strength strength, Shuffler& rng);
+// The trump value from the hakem's first five (natural codes): the longest and strongest suit, or
+// a no-trump mode when `sna` is on and the five suit it. Every strength names it alike: played out
+// over many deals, this choice loses next to nothing against the best one for the five.
+int bot_trump(std::span<const int> first_five, bool sna);
 
 // A legal card (natural code) of the view's hand for the trick on the table; 0 when the hand is
 // empty.
 int bot_play(const SeatView& view, Strength strength, Shuffler& rng);
-
-// The same at the strong strength, from the first five alone.
-int bot_trump(std::span<const int> first_five, bool sna, Shuffler& rng);
-int bot_play(const SeatView& view, Shuffler& rng);
 
 }  // namespace hokm

@@ -21,6 +21,13 @@ struct Skill {
     bool operator==(const Skill&) const = default;
 };
 
+// The habits the normal and the strong bots add to the first policy.
+inline constexpr Skill kGoodHabits{.draw_trumps = true,
+                                   .trump_lead = true,
+                                   .protect_partner = true,
+                                   .second_hand_keeps = true,
+                                   .signals = true};
+
 // A legal card (bit) of the seat's hand; -1 when it holds none.
 template <class Rng>
 int rules_play(const Facts& f, const Skill& skill, Rng& rng);

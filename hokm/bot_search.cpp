@@ -98,6 +98,16 @@ int search_play(const SeatView& view, const Skill& skill, const SearchSettings& 
     std::array<double, kTricksPerHand> total{};
     std::array<CardSet, kSeats> hands{};
     int kept = 0;
+    const auto play_out = [&] {
+        ++kept;
+        const World start = world_of(f, hands);
+        for (int i = 0; i < n; ++i) {
+            World w = start;
+            w.play(cand[static_cast<std::size_t>(i)]);
+            while (!w.hand_over() && w.hands[static_cast<std::size_t>(w.turn)]) w.play(first_policy_move(w, fr));
+            total[static_cast<std::size_t>(i)] += worth(w, f.team(), values);
+        }
+    };
     for (int k = 0; kept < worlds && k < worlds * settings.tries; ++k) {
         guess_hands(f, fr, hands);
         // Would the opponents have played as they did, holding these cards?
@@ -114,16 +124,14 @@ int search_play(const SeatView& view, const Skill& skill, const SearchSettings& 
             const int lo = std::min(m, p.bit), hi = std::max(m, p.bit);
             fits = bit_suit(m) == bit_suit(p.bit) && !(unseen & above(lo) & below(hi));
         }
-        if (!fits) continue;
-        ++kept;
-        const World start = world_of(f, hands);
-        for (int i = 0; i < n; ++i) {
-            World w = start;
-            w.play(cand[static_cast<std::size_t>(i)]);
-            while (!w.hand_over() && w.hands[static_cast<std::size_t>(w.turn)]) w.play(first_policy_move(w, fr));
-            total[static_cast<std::size_t>(i)] += worth(w, f.team(), values);
-        }
+        if (fits) play_out();
     }
+    // No guess fits: these opponents do not play as the model does. Guess without asking it.
+    if (kept == 0)
+        for (int k = 0; k < worlds; ++k) {
+            guess_hands(f, fr, hands);
+            play_out();
+        }
     if (kept == 0) return natural_of(own, f.hokm);
     // Another card must beat the rules' one by a share of what the hand is worth.
     const double bar = settings.margin * (values.win - values.lose) * kept;

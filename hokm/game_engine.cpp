@@ -216,7 +216,7 @@ std::optional<Event> GameEngine::time_out() {
     switch (phase_) {
         case Phase::cut: return do_cut(cutter(), bot_cut(choice_rng_), true);
         case Phase::trump:
-            return do_trump(hakem(), bot_trump(seat_view(hakem()), config_.time_out_strength, choice_rng_), true);
+            return do_trump(hakem(), bot_trump(first_five(), config_.rules.sna), true);
         case Phase::play: {
             const int code = bot_play(seat_view(turn_), config_.time_out_strength, choice_rng_);
             if (auto e = do_play(turn_, code, true)) return e;
@@ -306,7 +306,6 @@ SeatView GameEngine::seat_view(int position) const {
     v.tricks = tricks_;
     v.hands = score_.hands;
     v.rules = scoring_;
-    v.sna = config_.rules.sna;
     return v;
 }
 

@@ -32,7 +32,7 @@ struct GameConfig {
     hokm_Rules_Info rules;                      // goal, `r`, `sna`, `_6655`, `koot_d6`, `timeg`
     std::array<std::string, kSeats> players;    // server order; players[0] deals the ace deal
     std::uint64_t seed = 0;
-    Strength time_out_strength = Strength::strong;  // how the engine plays for a seat out of time
+    Strength time_out_strength = Strength::normal;  // how the engine plays for a seat out of time
 };
 
 enum class Phase {

@@ -30,9 +30,9 @@ Strength strength_of(Policy p) {
     }
 }
 
-int decide_trump(Policy p, const SeatView& v, Shuffler& rng) {
-    if (p == Policy::today) return today_trump(v.hand.cards(), v.sna, rng);
-    return bot_trump(v, strength_of(p), rng);
+int decide_trump(Policy p, const SeatView& v, bool sna, Shuffler& rng) {
+    if (p == Policy::today) return today_trump(v.hand.cards(), sna, rng);
+    return bot_trump(v.hand.cards(), sna);
 }
 
 int decide_play(Policy p, const SeatView& v, Shuffler& rng) {
@@ -93,7 +93,7 @@ GameRecord play_game(const MatchConfig& config, int goal, int deal, int a_team, 
     using clock = std::chrono::steady_clock;
     GameConfig g;
     g.rules = config.rules;
-    g.rules.dast_count = goal - 1;
+    g.rules.dast_count = goal;
     g.players = {"p0", "p1", "p2", "p3"};
     const std::uint64_t deal_seed = mix(config.seed, static_cast<std::uint64_t>(deal));
     g.seed = deal_seed;
@@ -115,7 +115,7 @@ GameRecord play_game(const MatchConfig& config, int goal, int deal, int a_team, 
             const SeatView v = e.seat_view(p);
             auto& rng = rngs[static_cast<std::size_t>(p)];
             const auto start = clock::now();
-            const int choice = e.phase() == Phase::trump ? decide_trump(policy, v, rng) : decide_play(policy, v, rng);
+            const int choice = e.phase() == Phase::trump ? decide_trump(policy, v, g.rules.sna, rng) : decide_play(policy, v, rng);
             t.seconds += std::chrono::duration<double>(clock::now() - start).count();
             ++t.moves;
             ev = e.phase() == Phase::trump ? e.choose_trump(p, choice) : e.play(p, choice);

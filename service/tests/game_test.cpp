@@ -212,8 +212,7 @@ protected:
             request([&](std::int64_t cc) { return net::Request().num("cc", cc).str("t_id", m.table_id).str("part", "_5ta"); },
                     "_5ta");
             ASSERT_EQ(five.size(), 5u);
-            hokm::Shuffler rng(1);
-            const int suit = hokm::bot_trump(five, false, rng);
+            const int suit = hokm::bot_trump(five, false);
             request([&](std::int64_t cc) {
                 return net::Request().num("cc", cc).str("table_id", m.table_id).num("play_counter", 1).num("suit", suit).str("part", "hokm");
             });
