@@ -1,15 +1,17 @@
 #include "hokm/bot_facts.h"
 
+#include <algorithm>
+
 namespace hokm::bot {
 
 CardSet Facts::possible(int seat) const {
     CardSet out = unseen;
     for (int s = 0; s < kSuits; ++s)
         if (is_void(seat, s)) out &= ~lane(s);
-    return out & ~excluded[static_cast<std::size_t>(seat)] & ~assumed[static_cast<std::size_t>(seat)];
+    return out & ~assumed[static_cast<std::size_t>(seat)];
 }
 
-Facts facts_of(const SeatView& v) {
+Facts facts_of(const SeatView& v, int memory) {
     Facts f;
     f.hokm = v.hokm;
     f.trump = is_trump_suit(v.hokm) ? v.hokm : kNoSuit;
@@ -18,12 +20,15 @@ Facts facts_of(const SeatView& v) {
     f.hands = v.hands;
     f.rules = v.rules;
     f.hakem = v.hakem;
-    for (int c : v.hand.cards()) f.mine |= one(bit_of(c, v.hokm));
+    for (int s = 0; s < kSuits; ++s)
+        for (int c : v.hand.suit(s)) f.mine |= one(bit_of(c, v.hokm));
 
     std::array<bool, kSeats> discarded{};
     std::array<int, kSeats> signal{-1, -1, -1, -1};
     int led = kNoSuit, win = 0, win_seat = kNoSeat;
-    for (std::size_t i = 0; i < v.played.size(); ++i) {
+    const std::size_t remembered = v.trick.size() + static_cast<std::size_t>(std::max(memory, 0)) * kPlaysPerTrick;
+    const std::size_t first = v.played.size() > remembered ? v.played.size() - remembered : 0;
+    for (std::size_t i = first; i < v.played.size(); ++i) {
         const SeatPlay& p = v.played[i];
         if (!is_valid_code(p.code) || p.seat < 0 || p.seat >= kSeats) continue;
         const int b = bit_of(p.code, v.hokm);
@@ -60,13 +65,13 @@ Facts facts_of(const SeatView& v) {
                 f.assumed[seat] |= below(b) & ~gone;  // ruffs low
             if (bit_suit(b) == led) {
                 // The third and the last seat take an opponent's trick whenever they can.
-                if (against && pos >= 2 && bit_suit(win) == led && !beats(b, win, f.trump))
-                    f.excluded[seat] |= above(win) & ~gone;
+                if (opponent && against && pos >= 2 && bit_suit(win) == led && !beats(b, win, f.trump))
+                    f.assumed[seat] |= above(win) & ~gone;
             } else {
                 f.voids[seat] |= 1u << led;
                 // A void seat ruffs an opponent's trick whenever it can.
-                if (against && f.trump >= 0 && bit_suit(b) != f.trump)
-                    f.excluded[seat] |= (bit_suit(win) == f.trump ? above(win) : lane(f.trump)) & ~gone;
+                if (opponent && against && f.trump >= 0 && bit_suit(b) != f.trump)
+                    f.assumed[seat] |= (bit_suit(win) == f.trump ? above(win) : lane(f.trump)) & ~gone;
                 if (bit_suit(b) != f.trump && !discarded[seat]) {
                     discarded[seat] = true;
                     if (bit_rank(b) >= kSignalRank) {

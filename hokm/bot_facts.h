@@ -25,9 +25,10 @@ struct Facts {
     std::array<CardSet, kSeats> shown{}; // what each seat played this hand
     std::array<unsigned, kSeats> voids{};  // bit s: the seat holds no card of suit s
     std::array<int, kSeats> held{};      // cards each seat still holds
-    std::array<CardSet, kSeats> excluded{};  // cards a seat's plays showed it does not hold
     // Cards an opponent does not hold if it plays as a plain sound player does: low when not
-    // winning, as cheaply as it can when winning.
+    // winning, as cheaply as it can when winning, the third and the last seat taking the trick
+    // when they can, a seat out of the led suit ruffing when it can, a low lead only without a
+    // winner to cash. Unlike the voids, these may be wrong; a guess drops them when they do not fit.
     std::array<CardSet, kSeats> assumed{};
     // The card a seat's signal promised (the best of its suit left at the time), -1 for none;
     // only while it is still unseen.
@@ -53,6 +54,8 @@ struct Facts {
     CardSet possible(int seat) const;
 };
 
-Facts facts_of(const SeatView& view);
+// `memory`: how many of the last whole tricks the seat remembers (all by default); the trick on
+// the table it always sees.
+Facts facts_of(const SeatView& view, int memory = kTricksPerHand);
 
 }  // namespace hokm::bot

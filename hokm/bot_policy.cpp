@@ -11,11 +11,13 @@ namespace {
 
 // A beginner forgets: he remembers the last trick and the one on the table, not the cards and
 // voids before them.
-SeatView forgetful(const SeatView& v) {
-    SeatView f = v;
-    const std::size_t keep = v.trick.size() + kPlaysPerTrick;
-    if (f.played.size() > keep) f.played.erase(f.played.begin(), f.played.end() - static_cast<long>(keep));
-    return f;
+constexpr int kBeginnersMemory = 1;
+
+// Whether the seat has a choice at all.
+bool one_way(const SeatView& v) {
+    const int led = v.trick.empty() ? kNoSuit : suit_of(v.trick.front().code);
+    const std::size_t n = led != kNoSuit && v.hand.holds_suit(led) ? v.hand.suit(led).size() : static_cast<std::size_t>(v.hand.size());
+    return n <= 1;
 }
 
 }  // namespace
@@ -40,22 +42,15 @@ int bot_cut(Shuffler& rng) { return static_cast<int>(rng.below(kDeckSize)); }
 int bot_trump(std::span<const int> first_five, bool sna) { return bot::rules_trump(first_five, sna); }
 
 int bot_play(const SeatView& view, Strength strength, Shuffler& rng) {
-    const int led = view.trick.empty() ? kNoSuit : suit_of(view.trick.front().code);
-    const std::vector<int> legal = legal_cards(view.hand, led);
-    if (legal.empty()) return 0;
-    if (legal.size() == 1) return legal.front();
+    if (view.hand.empty()) return 0;
+    if (one_way(view)) return legal_cards(view.hand, view.trick.empty() ? kNoSuit : suit_of(view.trick.front().code)).front();
     switch (strength) {
-        case Strength::easy: {
-            const bot::Facts f = bot::facts_of(forgetful(view));
-            return bot::natural_of(bot::rules_play(f, bot::Skill{}, rng), view.hokm);
-        }
-        case Strength::normal: {
-            const bot::Facts f = bot::facts_of(view);
-            return bot::natural_of(bot::rules_play(f, bot::kGoodHabits, rng), view.hokm);
-        }
+        case Strength::easy:
+            return bot::natural_of(bot::rules_play(bot::facts_of(view, kBeginnersMemory), bot::Skill{}, rng), view.hokm);
+        case Strength::normal: return bot::natural_of(bot::rules_play(bot::facts_of(view), bot::kGoodHabits, rng), view.hokm);
         case Strength::strong: return bot::search_play(view, bot::kGoodHabits, bot::SearchSettings{}, rng);
     }
-    return legal.front();
+    return 0;
 }
 
 }  // namespace hokm

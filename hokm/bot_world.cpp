@@ -48,6 +48,57 @@ struct Placement {
     bool complete = true;
 };
 
+// Places the cards the random pass could not: each into a seat with room that may hold it, else by
+// moving one or two cards on to make room (with three seats a shortest chain is never longer).
+// False when some card finds no place or a seat ends with too many or too few.
+bool repair(std::array<CardSet, kSeats>& hands, const std::array<CardSet, kSeats>& may, const std::array<int, kSeats>& held,
+            CardSet unplaced, const std::array<int, 3>& seats) {
+    const auto room = [&](int q) { return held[static_cast<std::size_t>(q)] - count(hands[static_cast<std::size_t>(q)]); };
+    const auto holds = [&](int q, CardSet bit) { return (may[static_cast<std::size_t>(q)] & bit) != 0; };
+    const auto move = [&](int from, int to, CardSet bit) {
+        hands[static_cast<std::size_t>(from)] &= ~bit;
+        hands[static_cast<std::size_t>(to)] |= bit;
+    };
+    for (CardSet u = unplaced; u; u &= u - 1) {
+        const CardSet x = one(bottom(u));
+        bool placed = false;
+        for (int q : seats)
+            if (!placed && holds(q, x) && room(q) > 0) {
+                hands[static_cast<std::size_t>(q)] |= x;
+                placed = true;
+            }
+        for (int q : seats) {
+            if (placed || !holds(q, x)) continue;
+            for (CardSet ys = hands[static_cast<std::size_t>(q)]; ys && !placed; ys &= ys - 1) {
+                const CardSet y = one(bottom(ys));
+                for (int r : seats) {
+                    if (placed || r == q || !holds(r, y)) continue;
+                    if (room(r) > 0) {
+                        move(q, r, y);
+                        hands[static_cast<std::size_t>(q)] |= x;
+                        placed = true;
+                        continue;
+                    }
+                    for (CardSet zs = hands[static_cast<std::size_t>(r)]; zs && !placed; zs &= zs - 1) {
+                        const CardSet z = one(bottom(zs));
+                        for (int t : seats)
+                            if (!placed && t != r && t != q && holds(t, z) && room(t) > 0) {
+                                move(r, t, z);
+                                move(q, r, y);
+                                hands[static_cast<std::size_t>(q)] |= x;
+                                placed = true;
+                            }
+                    }
+                }
+            }
+        }
+        if (!placed) return false;
+    }
+    for (int q : seats)
+        if (room(q) != 0) return false;
+    return true;
+}
+
 // One attempt. Cards only one seat may hold go to it; those two seats may hold, and the trumps,
 // one at a time to a seat that may hold them with odds by the room it has left (the hakem's a
 // little higher for a trump: he named it from his first five); the rest as a deal.
@@ -73,7 +124,6 @@ Placement attempt(const Facts& f, FastRng& rng) {
     }
     const int s0 = seats[0], s1 = seats[1], s2 = seats[2];
     const CardSet a = may[static_cast<std::size_t>(s0)], b = may[static_cast<std::size_t>(s1)], c = may[static_cast<std::size_t>(s2)];
-    if (pool & ~(a | b | c)) p.complete = false;  // a card nobody may hold
     int r0 = room[static_cast<std::size_t>(s0)], r1 = room[static_cast<std::size_t>(s1)], r2 = room[static_cast<std::size_t>(s2)];
     CardSet h0 = hand[static_cast<std::size_t>(s0)], h1 = hand[static_cast<std::size_t>(s1)], h2 = hand[static_cast<std::size_t>(s2)];
     const CardSet only0 = pool & a & ~b & ~c, only1 = pool & b & ~a & ~c, only2 = pool & c & ~a & ~b;
@@ -101,10 +151,7 @@ Placement attempt(const Facts& f, FastRng& rng) {
             if (hakem_k == 2) o2 = o2 * 8 / 5;
         }
         const int total = o0 + o1 + o2;
-        if (total == 0) {
-            p.complete = false;
-            continue;
-        }
+        if (total == 0) continue;  // left to the repair
         const int r = static_cast<int>(rng.below(static_cast<unsigned>(total)));
         if (r < o0) {
             h0 |= bit;
@@ -121,6 +168,7 @@ Placement attempt(const Facts& f, FastRng& rng) {
     m = 0;
     for (CardSet g = all3 & ~singly; g; g &= g - 1) cards[static_cast<std::size_t>(m++)] = bottom(g);
     const int deal0 = std::clamp(r0, 0, m), deal1 = std::clamp(r1, 0, m - deal0);
+    const int deal2 = std::clamp(r2, 0, m - deal0 - deal1);  // the rest, if any, to the repair
     for (int i = 0; i < deal0 + deal1 && i < m - 1; ++i) {
         const auto j = static_cast<std::size_t>(i) + rng.below(static_cast<unsigned>(m - i));
         std::swap(cards[static_cast<std::size_t>(i)], cards[j]);
@@ -129,16 +177,12 @@ Placement attempt(const Facts& f, FastRng& rng) {
         const CardSet bit = one(cards[static_cast<std::size_t>(i)]);
         if (i < deal0) h0 |= bit;
         else if (i < deal0 + deal1) h1 |= bit;
-        else h2 |= bit;
+        else if (i < deal0 + deal1 + deal2) h2 |= bit;
     }
-    r0 -= deal0;
-    r1 -= deal1;
-    r2 -= m - deal0 - deal1;
     p.hands[static_cast<std::size_t>(s0)] = h0;
     p.hands[static_cast<std::size_t>(s1)] = h1;
     p.hands[static_cast<std::size_t>(s2)] = h2;
-    // Room left over, or too little: the position held other counts than it says.
-    if (r0 != 0 || r1 != 0 || r2 != 0) p.complete = false;
+    p.complete = repair(p.hands, may, f.held, pool & ~(h0 | h1 | h2), seats);
     return p;
 }
 
