@@ -109,6 +109,8 @@ int search_play(const SeatView& view, const Skill& skill, const SearchSettings& 
         }
     };
     for (int k = 0; kept < worlds && k < worlds * settings.tries; ++k) {
+        // A round of guesses without one that fits: these opponents do not play as the model does.
+        if (kept == 0 && k == worlds) break;
         guess_hands(f, fr, hands);
         // Would the opponents have played as they did, holding these cards?
         bool fits = true;
@@ -126,7 +128,7 @@ int search_play(const SeatView& view, const Skill& skill, const SearchSettings& 
         }
         if (fits) play_out();
     }
-    // No guess fits: these opponents do not play as the model does. Guess without asking it.
+    // Guess without asking the model.
     if (kept == 0)
         for (int k = 0; k < worlds; ++k) {
             guess_hands(f, fr, hands);

@@ -59,8 +59,8 @@ struct World {
 World world_of(const Facts& f, const std::array<CardSet, kSeats>& hands);
 
 // Deals the unseen cards to the other three seats: as many as each holds, none of a suit it has
-// shown void in, a promised card to its promiser. False when the guess had to drop a constraint
-// (only for positions that no real hand reaches).
+// shown void in, none an opponent's plays rule out if he plays soundly (those are dropped when no
+// deal fits them), a promised card to its promiser. False only for positions no real hand reaches.
 bool guess_hands(const Facts& f, FastRng& rng, std::array<CardSet, kSeats>& hands);
 
 // The card the first policy the bots played would play, from what the seat to move sees in `w`
