@@ -9,8 +9,10 @@ namespace hokm::bot {
 
 namespace {
 
-// How hands go between good players, from the hakem's side (measured in the arena).
-constexpr double kHakemWins = 0.52, kHakemKots = 0.07, kDefendersWin = 0.38, kDefendersKot = 0.03;
+// How hands go, from the hakem's side, as they went between the bots in the arena (400 000 hands
+// of seven-hand games): the hakem's side took 58 % of them, 1.7 % by a kot; the defenders' side
+// made a hakem kot in 0.9 %.
+constexpr double kHakemWins = 0.563, kHakemKots = 0.017, kDefendersWin = 0.411, kDefendersKot = 0.009;
 
 constexpr int kGoals = kMaxGoal;
 // chance[h0][h1][hakem team] for one rule set; counts stay below the goal while a game runs.
