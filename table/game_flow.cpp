@@ -124,6 +124,7 @@ game_flow::game_flow(hokm__main& table) : t_(table), hud_(table) {
     h.crown_show = [this](int seat) { hud_.crown_()->show(seat); };
     h.turn_show = [this](int seat) { hud_.turn().set_user_turn(seat); };
     h.icons_fly = [this] { hud_.icons_fly(); };
+    h.not_yet = [this] { hud_.not_yet(); };
     t_.steps.user0_cope_touch = [this](int cope_index) { user0_cope_touch(cope_index); };
     h.start_game = [this](const net::receive_Base& play_message, const std::string& type, int play_counter) {
         play(play_message, type, play_counter);

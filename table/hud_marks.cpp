@@ -28,12 +28,19 @@ void User_turn::init(std::array<player_Icon*, 5> players, std::function<bool()> 
 }
 
 void User_turn::set_user_turn(int index) {
-    reset();
-    if (index < 0 || index > 4) return;
+    for (player_Icon* p : players_)
+        if (p) p->set_turn(false);
+    if (index < 0 || index > 4) {
+        own(false);
+        return;
+    }
     const bool plays = i_play_ && i_play_();
     if (index == 0) {
+        own(plays);
         if (plays) return;  // his own icon is never highlighted
         index = 4;
+    } else {
+        own(false);
     }
     user_turn = index;
     if (players_[static_cast<std::size_t>(index)]) players_[static_cast<std::size_t>(index)]->set_turn(true);
@@ -42,6 +49,52 @@ void User_turn::set_user_turn(int index) {
 void User_turn::reset() {
     for (player_Icon* p : players_)
         if (p) p->set_turn(false);
+    own(false);
+}
+
+void User_turn::own(bool on) {
+    if (on == own_) return;
+    own_ = on;
+    if (on_own_turn) on_own_turn(on);
+}
+
+// --- own turn ---------------------------------------------------------------------------------------------
+
+void own_Turn::init(std::function<QString(What)> text, std::function<bool()> rtl) {
+    text_ = std::move(text);
+    rtl_ = std::move(rtl);
+    set_active(false);
+}
+
+void own_Turn::set_caption(What what) {
+    caption_.set_rtl(rtl_ && rtl_());
+    caption_.set_text(text_ ? text_(what) : QString());
+}
+
+void own_Turn::show(What what) {
+    if (what == What::not_yet) {
+        if (glow_) return;  // his turn is already shown
+        note_left_ = note_seconds;
+    } else {
+        glow_ = true;
+        note_left_ = 0;
+    }
+    set_caption(what);
+    set_active(true);
+    emit changed();
+}
+
+void own_Turn::hide() {
+    glow_ = false;
+    note_left_ = 0;
+    set_active(false);
+    emit changed();
+}
+
+void own_Turn::step(double dt) {
+    if (note_left_ <= 0) return;
+    note_left_ -= dt;
+    if (note_left_ <= 0) hide();
 }
 
 // --- crown -------------------------------------------------------------------------------------------------

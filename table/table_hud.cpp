@@ -2,7 +2,9 @@
 
 #include <QGuiApplication>
 
+#include "core/messages.h"
 #include "core/mysocket.h"
+#include "geometry.h"
 #include "hokm_main.h"
 
 namespace kestrelo {
@@ -18,6 +20,19 @@ table_hud::table_hud(hokm__main& table, QObject* parent)
     timer_.set_active(false);
     hand_.init();
     turn_.init(table.player, [this] { return table_.me_playing(); });
+    turn_.on_own_turn = [this](bool own) { own_turn_changed(own); };
+    own_.init(
+        [this](own_Turn::What w) {
+            mysocket* m = table_.manager();
+            if (!m) return QString();
+            switch (w) {
+                case own_Turn::What::play: return m->tr_(messages::your_turn);
+                case own_Turn::What::cut: return m->tr_(messages::tap_deck_to_cut);
+                case own_Turn::What::not_yet: return m->tr_(messages::not_your_turn);
+            }
+            return QString();
+        },
+        [this] { return table_.manager() && table_.manager()->App_RightToLeft; });
     crown_obj_.init_main([this](int slot) { return slot_position(slot); }, [this] { return table_.me_playing(); });
 }
 
@@ -52,7 +67,30 @@ void table_hud::icons_fly() {
     }
 }
 
+void table_hud::own_turn_changed(bool own) {
+    if (!own) {
+        if (own_.glow()) own_.hide();
+        return;
+    }
+    // The spread deck waits for his cut when its cards take touches.
+    bool cut = false;
+    for (drag* c : table_.card) cut = cut || (c && c->state == card_Status::cope);
+    own_.set_position(plate_place());
+    own_.show(cut ? own_Turn::What::cut : own_Turn::What::play);
+    table_.audio().play(audio_fx::your_turn, -1);
+}
+
+QPointF table_hud::plate_place() const {
+    const engine::Camera& c = table_.camera();
+    // The top edge of the hand's middle card, where the fan rises highest on the screen.
+    const QVector3D mid = geometry::chidan_Position[6];
+    const QQuaternion r = engine::rotation_from_euler(geometry::chidan_Rotation(6));
+    const QVector3D top = c.world_to_screen(mid + r.rotatedVector({0, geometry::card_size.y() / 2, 0}));
+    return {c.width() / 2, std::max(0.0f, top.y() - 14)};
+}
+
 void table_hud::step(double dt) {
+    own_.step(dt);
     crown_obj_.step(dt);
     badge_.step(dt);
     hand_.step(dt);
