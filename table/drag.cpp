@@ -17,6 +17,15 @@ using engine::rotation_from_euler;
 // A move has arrived when it is this close to its target (squared distance).
 constexpr float arrival_tolerance = 1e-10f;
 
+// The user's own card is thrown down at 120 units a second and along the table fast enough to land
+// in the trick's place beyond his hand (let go near the hand's line, 50 units a second would drop it
+// just over the hand, where the fan hides it).
+QVector3D own_throw_velocity(QVector3D from) {
+    constexpr float down = 120, trick_z = 1;
+    const float fall = std::max(from.y() - geometry::table_top, 1.0f) / down;
+    return {0, -down, std::clamp((trick_z - from.z()) / fall, 50.0f, 160.0f)};
+}
+
 // Hand slot poses of the local user.
 QVector3D slot_position(int slot) { return geometry::chidan_Position[static_cast<std::size_t>(std::clamp(slot, 0, 12))]; }
 QQuaternion slot_rotation(int slot) { return rotation_from_euler(geometry::chidan_Rotation(std::clamp(slot, 0, 12))); }
@@ -306,7 +315,7 @@ void drag::step(double dt) {
             set_collider(true);
             set_free();
             collision_State = card_Collision_State::partab_Zamin;
-            set_velocity({0, -120, 50});
+            set_velocity(own_throw_velocity(position()));
             state = card_Status::lock_;
             return;
         }

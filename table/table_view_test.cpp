@@ -6,7 +6,11 @@
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QGenericMatrix>
+#include <QMatrix4x4>
+#include <QPolygonF>
 #include <QTest>
+#include <map>
 #include <QtQuick3D/qquick3dobject.h>
 
 #include "card_touch.h"
@@ -124,8 +128,8 @@ TEST(TableView, HeadsUpDisplayViewsBindToTheirControllers) {
     for (const auto& w : warnings) ADD_FAILURE() << w.toString().toStdString();
 }
 
-// The table view in a window as the program shows it: a 720-unit canvas scaled to a 405 by 720
-// window, and the mouse driven on the window itself.
+// The table view in a window as the program shows it: a canvas of at least 720 by 1280 units
+// scaled to fit the window (405 by 720 by default), and the mouse driven on the window itself.
 struct WindowedTable {
     QQmlEngine engine;
     QQuickWindow window;
@@ -133,11 +137,12 @@ struct WindowedTable {
 
     explicit WindowedTable(table_Canvas& canvas, QSize size = {405, 720}) {
         window.resize(size);
-        const QSizeF units(720, 720.0 * size.height() / size.width());
+        const double scale = std::min(size.width() / 720.0, size.height() / 1280.0);
+        const QSizeF units(size.width() / scale, size.height() / scale);
         auto* scaled = new QQuickItem(window.contentItem());
         scaled->setSize(units);
         scaled->setTransformOrigin(QQuickItem::TopLeft);
-        scaled->setScale(size.width() / 720.0);
+        scaled->setScale(scale);
         QQmlComponent component(&engine, canvas.view());
         EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
         view.reset(qobject_cast<QQuickItem*>(
@@ -189,6 +194,133 @@ int rightmost(testing::FlowFixture& f) {
         for (int o : list)
             if (best < 0 || f.card(o).chidan_Position_Index > f.card(best).chidan_Position_Index) best = o;
     return best;
+}
+
+// Where each card of the hand shows, found as a painter would: every card's outline projected to the
+// view as a quadrilateral, the nearest one drawn at each pixel (depth interpolated across the face as
+// perspective does: its reciprocal is linear on the screen). The centre of a card's visible part is its
+// pixel farthest from anything else.
+struct VisibleParts {
+    int step = 2;  // pixels of the view between samples
+    std::map<int, QPointF> centre;  // card object -> the centre of what shows of it
+
+    VisibleParts(const engine::Camera& cam, const std::vector<const drag*>& cards) {
+        struct Quad {
+            int object;
+            QPolygonF outline;
+            QVector3D plane;  // 1/depth = a x + b y + c
+        };
+        std::vector<Quad> quads;
+        QRectF box;
+        for (const drag* c : cards) {
+            const QVector3D h = geometry::card_size / 2;
+            QPolygonF poly;
+            QVector3D s[4];
+            const QVector2D corners[4] = {{-h.x(), -h.y()}, {h.x(), -h.y()}, {h.x(), h.y()}, {-h.x(), h.y()}};
+            for (int i = 0; i < 4; ++i) {
+                s[i] = cam.world_to_screen(c->position() + c->rotation().rotatedVector({corners[i].x(), corners[i].y(), 0}));
+                poly << QPointF(s[i].x(), s[i].y());
+            }
+            // Solve a x + b y + c = 1/z through three corners.
+            const float rows[9] = {s[0].x(), s[0].y(), 1, s[1].x(), s[1].y(), 1, s[2].x(), s[2].y(), 1};
+            QGenericMatrix<3, 3, float> a(rows);
+            bool ok = false;
+            const QMatrix4x4 inv = QMatrix4x4(a).inverted(&ok);
+            const QVector4D k = inv.map(QVector4D(1 / s[0].z(), 1 / s[1].z(), 1 / s[2].z(), 0));
+            quads.push_back({c->index(), poly, {k.x(), k.y(), k.z()}});
+            box = box.united(poly.boundingRect());
+        }
+        box = box.intersected(QRectF(0, 0, cam.width(), cam.height()));
+        const int w = static_cast<int>(box.width()) / step + 1, hgt = static_cast<int>(box.height()) / step + 1;
+        std::vector<int> owner(static_cast<std::size_t>(w * hgt), -1);
+        for (int j = 0; j < hgt; ++j)
+            for (int i = 0; i < w; ++i) {
+                const QPointF p(box.left() + i * step, box.top() + j * step);
+                float best = 0;
+                for (const Quad& q : quads) {
+                    if (!q.outline.containsPoint(p, Qt::OddEvenFill)) continue;
+                    const float inv_depth = q.plane.x() * static_cast<float>(p.x()) + q.plane.y() * static_cast<float>(p.y()) + q.plane.z();
+                    if (inv_depth > best) {
+                        best = inv_depth;
+                        owner[static_cast<std::size_t>(j * w + i)] = q.object;
+                    }
+                }
+            }
+        // Distance (in samples, 8-connected) from each sample to one of another owner; the farthest wins.
+        std::vector<int> dist(owner.size(), 0);
+        const auto at = [&](int i, int j) -> int& { return dist[static_cast<std::size_t>(j * w + i)]; };
+        const auto own = [&](int i, int j) { return i < 0 || j < 0 || i >= w || j >= hgt ? -2 : owner[static_cast<std::size_t>(j * w + i)]; };
+        for (int j = 0; j < hgt; ++j)
+            for (int i = 0; i < w; ++i) {
+                if (own(i, j) < 0) continue;
+                int d = 1 << 20;
+                for (auto [di, dj] : {std::pair{-1, 0}, {0, -1}, {-1, -1}, {1, -1}})
+                    d = std::min(d, own(i + di, j + dj) == own(i, j) ? at(i + di, j + dj) + 1 : 1);
+                at(i, j) = d;
+            }
+        std::map<int, int> best;
+        for (int j = hgt - 1; j >= 0; --j)
+            for (int i = w - 1; i >= 0; --i) {
+                if (own(i, j) < 0) continue;
+                int d = at(i, j);
+                for (auto [di, dj] : {std::pair{1, 0}, {0, 1}, {1, 1}, {-1, 1}})
+                    d = std::min(d, own(i + di, j + dj) == own(i, j) ? at(i + di, j + dj) + 1 : 1);
+                at(i, j) = d;
+                if (d > best[own(i, j)]) {
+                    best[own(i, j)] = d;
+                    centre[own(i, j)] = QPointF(box.left() + i * step, box.top() + j * step);
+                }
+            }
+    }
+};
+
+// A hand of `n` cards (hearts trump) laid out and playable at the user's turn: the first n of the
+// thirteen dealt, the others gone as if played.
+void my_turn_with(testing::FlowFixture& f, int n) {
+    my_turn(f);
+    for (int i = n; i < 13; ++i) {
+        drag& c = f.card(i);
+        c.set_layer(engine::Layer::cards);
+        c.set_active(false);
+        c.state = card_Status::lock_;
+        c.set_collider(false);
+    }
+    f.table.trick_0 = 13 - n;
+    f.table.dast_Man_Tafkik_Sort2();
+    f.table.chidan_Dast_Man_Moratab(true);
+    f.table.set_dast_play();
+}
+
+// What the player presses is what he gets: for every hand from 1 to 13 cards, in a portrait and
+// a wide window, a press at the centre of each card's visible part takes that card, and a press on
+// the cloth takes none.
+TEST(TableViewMouse, APressTakesTheCardShownUnderIt) {
+    for (const QSize size : {QSize(405, 720), QSize(1280, 720)}) {
+        for (int n = 1; n <= 13; ++n) {
+            SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()) + ", " + std::to_string(n) + " cards");
+            testing::FlowFixture f;
+            my_turn_with(f, n);
+            WindowedTable w(f.table.canvas(), size);
+            const engine::Camera& cam = f.table.camera();
+            std::vector<const drag*> hand;
+            for (const auto& list : f.table.dast_Man)
+                for (int o : list) hand.push_back(&f.card(o));
+            ASSERT_EQ(hand.size(), static_cast<std::size_t>(n));
+            const VisibleParts parts(cam, hand);
+            ASSERT_EQ(parts.centre.size(), hand.size());
+            for (const auto& [object, centre] : parts.centre) {
+                const QPoint p = w.at(centre);
+                w.press(p);
+                EXPECT_EQ(f.table.touches().pressed(), &f.card(object)) << "card " << object << " at " << centre.x() << "," << centre.y();
+                w.release(p);
+                EXPECT_TRUE(f.sent("card").empty());
+                f.run(0.5);  // back in its place
+            }
+            w.press(w.at(cam, {-4, 0, 26}));
+            EXPECT_EQ(f.table.touches().pressed(), nullptr);
+            w.release(w.at(cam, {-4, 0, 26}));
+        }
+    }
 }
 
 // The mouse on the window: a press on a card of the hand, a drag onto the cloth and the release

@@ -16,8 +16,16 @@ Window {
     color: "black"
     title: "Kestrelo"
 
+    // The back key is the canvas's: when the field that had the keyboard goes (a form closed), the
+    // canvas takes it back, or Escape would reach nothing for the rest of the run.
+    onActiveFocusItemChanged: {
+        if (!activeFocusItem || activeFocusItem === contentItem)
+            canvas.forceActiveFocus()
+    }
+
     Item {
         id: canvas
+        objectName: "canvas"
         readonly property real units: Math.min(window.width / 720, window.height / 1280)
         width: window.width / units
         height: window.height / units

@@ -153,12 +153,15 @@ Item {
                 position: modelData.position
                 rotation: modelData.rotation
                 visible: modelData.shown
+                // Cards held high above the table (the other seats' hands, the parked deck) are out of
+                // view: their shadows would lie on the cloth without them.
+                readonly property bool shadows: root.fine && modelData.position.y < 40
                 Model {
                     objectName: "face"
                     source: "#Rectangle"
                     z: root.cardSize.z / 2
                     scale: Qt.vector3d(root.cardSize.x / 100, root.cardSize.y / 100, 1)
-                    castsShadows: root.fine
+                    castsShadows: cardNode.shadows
                     receivesShadows: root.fine
                     materials: PrincipledMaterial {
                         baseColorMap: Texture {
@@ -178,7 +181,7 @@ Item {
                     source: "#Rectangle"
                     visible: root.ownTurnGlow && cardNode.modelData.layer === 3
                     z: -root.cardSize.z * 1.5
-                    scale: Qt.vector3d(root.cardSize.x / 100 + 0.012, root.cardSize.y / 100 + 0.012, 1)
+                    scale: Qt.vector3d(root.cardSize.x / 100 + 0.006, root.cardSize.y / 100 + 0.006, 1)
                     materials: PrincipledMaterial {
                         lighting: PrincipledMaterial.NoLighting
                         baseColor: "#00e5ff"
@@ -192,7 +195,7 @@ Item {
                     z: -root.cardSize.z / 2
                     eulerRotation.y: 180
                     scale: Qt.vector3d(root.cardSize.x / 100, root.cardSize.y / 100, 1)
-                    castsShadows: root.fine
+                    castsShadows: cardNode.shadows
                     receivesShadows: root.fine
                     materials: backMaterial
                 }
