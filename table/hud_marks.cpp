@@ -126,12 +126,14 @@ void crown::init(int hakemId, bool delay) {
     anim = false;
     const int slot = slot_of(hakemId);
     if (slot < 0) {
+        slot_ = -1;
         set_active(false);
         if (player_vector_) set_position({player_vector_(2).x(), player_vector_(1).y()});
         set_size({600, 400});
         big = true;
         return;
     }
+    slot_ = slot;
     target = target_of(slot);
     static constexpr double shrink[5] = {0.9676, 0.933, 0.96, 0.926, 0.955};
     t = shrink[slot];
@@ -157,10 +159,17 @@ void crown::show(int hakemindex) {
         set_active(false);
         return;
     }
+    slot_ = slot;
     target = target_of(slot);
     set_position(target);
     set_size({300, 200});
     set_active(true);
+}
+
+void crown::relayout() {
+    if (!active() || slot_ < 0) return;
+    target = target_of(slot_);
+    if (!anim) set_position(target);
 }
 
 void crown::step(double dt) {

@@ -90,6 +90,8 @@ public:
     void show(int hakemindex);
     void step(double dt);
     int slot_of(int seat) const;
+    // The view's size changed: the icon slots moved, and the crown with its slot.
+    void relayout();
 
     float speed = 500;
     QPointF target;
@@ -109,6 +111,7 @@ private:
     std::function<QPointF(int)> player_vector_;
     std::function<bool()> i_play_;
     QSizeF size_{600, 400};
+    int slot_ = -1;
     engine::RoutineGroup routines_;
 };
 

@@ -21,6 +21,11 @@ table_hud::table_hud(hokm__main& table, QObject* parent)
     hand_.init();
     turn_.init(table.player, [this] { return table_.me_playing(); });
     turn_.on_own_turn = [this](bool own) { own_turn_changed(own); };
+    // Marks placed from the view's size follow it when the window changes shape.
+    connect(&table.canvas(), &table_Canvas::cameraChanged, this, [this] {
+        crown_obj_.relayout();
+        if (own_.active()) place_plate();
+    });
     own_.init(
         [this](own_Turn::What w) {
             mysocket* m = table_.manager();
@@ -73,11 +78,17 @@ void table_hud::own_turn_changed(bool own) {
         return;
     }
     // The spread deck waits for his cut when its cards take touches.
-    bool cut = false;
-    for (drag* c : table_.card) cut = cut || (c && c->state == card_Status::cope);
-    own_.set_position(plate_place());
-    own_.show(cut ? own_Turn::What::cut : own_Turn::What::play);
+    cut_ = false;
+    for (drag* c : table_.card) cut_ = cut_ || (c && c->state == card_Status::cope);
+    place_plate();
+    own_.show(cut_ ? own_Turn::What::cut : own_Turn::What::play);
     table_.audio().play(audio_fx::your_turn, -1);
+}
+
+void table_hud::place_plate() {
+    // While the deck waits for the cut there is no hand yet: the plate sits low, clear of the deck.
+    const engine::Camera& cam = table_.camera();
+    own_.set_position(cut_ ? QPointF(cam.width() / 2, cam.height() - 150) : plate_place());
 }
 
 QPointF table_hud::plate_place() const {

@@ -41,7 +41,13 @@ public:
     Hand_Icon* hand_icon() { return &hand_; }
     own_Turn* own_turn() { return &own_; }
     // A card of the hand was taken while it may not be played: the plate says it is not his turn yet.
-    void not_yet() { own_.show(own_Turn::What::not_yet); }
+    void not_yet() {
+        if (!own_.glow()) {
+            cut_ = false;
+            place_plate();
+        }
+        own_.show(own_Turn::What::not_yet);
+    }
 
     // Canvas units from the bottom-left corner, y up: where icon slot `slot` sits.
     QPointF slot_position(int slot) const;
@@ -51,6 +57,8 @@ public:
 private:
     void step(double dt);
     void own_turn_changed(bool own);
+    void place_plate();
+    bool cut_ = false;
     // The bottom centre of the plate: above the top of the fan, in the view's pixels.
     QPointF plate_place() const;
 

@@ -10,6 +10,7 @@
 #include <QMatrix4x4>
 #include <QPolygonF>
 #include <QTest>
+#include <iostream>
 #include <map>
 #include <QtQuick3D/qquick3dobject.h>
 
@@ -320,6 +321,77 @@ TEST(TableViewMouse, APressTakesTheCardShownUnderIt) {
             EXPECT_EQ(f.table.touches().pressed(), nullptr);
             w.release(w.at(cam, {-4, 0, 26}));
         }
+    }
+}
+
+// Every part of the table lies inside the window, in portrait and wide windows: the icons, the
+// counters, the timer, the trump badge, the own-turn plate, the trump panel, the end panel and its
+// OK; every card of a trick and every won trick's pile; and a card on the table is drawn big enough
+// to read.
+TEST(TableViewLayout, EveryPartOfTheTableLiesInsideTheWindow) {
+    for (const QSize size : {QSize(405, 720), QSize(720, 1280), QSize(1280, 720), QSize(1920, 1080)}) {
+        const std::string at = std::to_string(size.width()) + "x" + std::to_string(size.height());
+        testing::FlowFixture f;
+        my_turn(f);
+        f.table.turn_show(0);
+        f.table.hokm_badge_show(1);
+        WindowedTable w(f.table.canvas(), size);
+        f.run(0.1);
+        const QRectF win(QPointF(0, 0), QSizeF(size));
+        const auto inside = [&](const char* name) {
+            QQuickItem* item = WindowedTable::find(w.view.get(), QString::fromLatin1(name));
+            ASSERT_NE(item, nullptr) << name;
+            EXPECT_TRUE(item->isVisible()) << at << " " << name;
+            // With what is shown hanging off it (an icon's name plate).
+            std::function<QRectF(QQuickItem*)> drawn = [&](QQuickItem* i) {
+                QRectF r = i->mapRectToScene(QRectF(0, 0, i->width(), i->height()));
+                for (QQuickItem* c : i->childItems())
+                    if (c->isVisible()) r = r.united(drawn(c));
+                return r;
+            };
+            const QRectF r = drawn(item);
+            EXPECT_TRUE(win.contains(r)) << at << " " << name << " at " << r.x() << "," << r.y() << " " << r.width() << "x"
+                                         << r.height();
+        };
+        for (const char* name : {"player_1", "player_2", "player_3", "hand_counters", "trump_badge", "turn_timer", "own_turn"})
+            inside(name);
+        f.hud().suits()->set_active(true, true);
+        f.run(0.1);
+        inside("trump_panel");
+        f.hud().suits()->set_active(false, false);
+        f.core().players_Id = {"u_me", "u_b", "u_c", "u_a"};
+        f.hud().end_game()->show(true, 100, 30, true, {"Ava", "Bahar", "Cyrus", "Ali"}, 3, 3, 1, 0, 0, 0, 0,
+                                 "u_me,u_c", "");
+        f.run(0.1);
+        inside("end_game");
+        inside("btn_ok");
+
+        // The cards: a trick's four throws land around the middle of the cloth; seven piles a side.
+        const engine::Camera& cam = f.table.camera();
+        const auto card_inside = [&](QVector3D centre, QVector3D euler, const std::string& what) {
+            const QQuaternion r = engine::rotation_from_euler(euler);
+            const QVector3D h = geometry::card_size / 2;
+            for (const QVector2D k : {QVector2D(-1, -1), QVector2D(1, -1), QVector2D(1, 1), QVector2D(-1, 1)}) {
+                const QPointF p = w.at_f(cam, centre + r.rotatedVector({k.x() * h.x(), k.y() * h.y(), 0}));
+                EXPECT_TRUE(win.contains(p)) << at << " " << what << " corner at " << p.x() << "," << p.y();
+            }
+        };
+        for (const QVector3D spot : {QVector3D(0, 0, 2), QVector3D(8, 0, 9), QVector3D(0, 0, 16), QVector3D(-8, 0, 9)})
+            card_inside(spot, {90, 0, 0}, "trick card");
+        for (int t = 1; t <= 7; ++t) {
+            card_inside(geometry::pile_02(t), geometry::pile_02_rotation, "pile 02/" + std::to_string(t));
+            card_inside(geometry::pile_13(t), geometry::pile_13_rotation, "pile 13/" + std::to_string(t));
+        }
+        // A card lying in the middle of the trick, in the window's pixels: long side and short side.
+        const QPointF top = w.at_f(cam, {0, 0, 9 + geometry::card_size.y() / 2});
+        const QPointF bottom = w.at_f(cam, {0, 0, 9 - geometry::card_size.y() / 2});
+        const QPointF left = w.at_f(cam, {-geometry::card_size.x() / 2, 0, 9});
+        const QPointF right = w.at_f(cam, {geometry::card_size.x() / 2, 0, 9});
+        const double tall = bottom.y() - top.y(), wide = right.x() - left.x();
+        std::cout << at << ": a trick card is drawn " << wide << " x " << tall << " pixels\n";
+        // At the phone's smallest window 45 by 43; its corner index, big at both ends, is what reads.
+        EXPECT_GE(wide, 45) << at;
+        EXPECT_GE(tall, 42) << at;
     }
 }
 

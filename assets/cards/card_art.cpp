@@ -148,7 +148,8 @@ void card_paper(QPainter& g) {
 }
 
 // Rank and suit in the top-left corner, big: in the fan of the hand only the left third of a card
-// shows. The bottom-right corner repeats them small, turned round.
+// shows. The bottom-right corner repeats them turned round, big enough to read on a card thrown
+// onto the table upside down.
 void corner_index(QPainter& g, int suit, int rank) {
     QFont f(family_sans);
     f.setBold(true);
@@ -162,10 +163,10 @@ void corner_index(QPainter& g, int suit, int rank) {
     g.save();
     g.translate(W, H);
     g.rotate(180);
-    f.setPixelSize(rank == 10 ? 27 : 31);
+    f.setPixelSize(rank == 10 ? 40 : 46);
     g.setFont(f);
-    g.drawText(QRectF(3, 6, 34, 34), Qt::AlignHCenter | Qt::AlignVCenter, rank_text(rank));
-    pip(g, suit, QPointF(20, 54), 20);
+    g.drawText(QRectF(2, 4, 50, 50), Qt::AlignHCenter | Qt::AlignVCenter, rank_text(rank));
+    pip(g, suit, QPointF(27, 78), 30);
     g.restore();
 }
 
@@ -191,8 +192,9 @@ std::vector<Place> pip_places(int rank) {
 }
 
 void number_face(QPainter& g, int suit, int rank) {
-    const double left = 114, right = 206, top = 64, bottom = H - 64;
-    const double size = rank >= 9 ? 44 : 50;
+    // Clear of both corners' indices.
+    const double left = 112, right = 198, top = 64, bottom = H - 64;
+    const double size = rank >= 9 ? 42 : 46;
     for (const Place& p : pip_places(rank)) {
         const double x = p.col < 0 ? left : p.col > 0 ? right : (left + right) / 2;
         const double y = top + (bottom - top) * p.row;
@@ -290,7 +292,7 @@ void headdress(QPainter& g, int rank, QPointF base, const QColor& accent) {
 }
 
 void court_face(QPainter& g, int suit, int rank) {
-    const QRectF frame(92, 24, W - 92 - 42, H - 48);
+    const QRectF frame(92, 24, W - 92 - 58, H - 48);
     const QColor accent = is_red(suit) ? deep_blue : ink_red;
     const QColor ink = suit_color(suit);
     QLinearGradient lg(frame.topLeft(), frame.bottomRight());
