@@ -73,15 +73,25 @@ void table_hud::icons_fly() {
 }
 
 void table_hud::own_turn_changed(bool own) {
-    if (!own) {
-        if (own_.glow()) own_.hide();
-        return;
+    own_pending_ = own;
+    if (!own && own_.glow()) own_.hide();
+}
+
+// The plate waits until the user can act: the deck takes his cut, the trump choice is up, or his
+// cards take touches (a moment after the card before his lands); before that a press would do nothing.
+void table_hud::own_turn_step() {
+    if (!own_pending_) return;
+    bool cut = false, playable = false;
+    for (drag* c : table_.card) {
+        if (!c) continue;
+        cut = cut || c->state == card_Status::cope;
+        playable = playable || (c->state == card_Status::play && c->layer() == engine::Layer::hand);
     }
-    // The spread deck waits for his cut when its cards take touches.
-    cut_ = false;
-    for (drag* c : table_.card) cut_ = cut_ || (c && c->state == card_Status::cope);
+    if (!cut && !playable && !suits_.active()) return;
+    own_pending_ = false;
+    cut_ = cut;
     place_plate();
-    own_.show(cut_ ? own_Turn::What::cut : own_Turn::What::play);
+    own_.show(cut ? own_Turn::What::cut : own_Turn::What::play);
     table_.audio().play(audio_fx::your_turn, -1);
 }
 
@@ -101,6 +111,7 @@ QPointF table_hud::plate_place() const {
 }
 
 void table_hud::step(double dt) {
+    own_turn_step();
     own_.step(dt);
     crown_obj_.step(dt);
     badge_.step(dt);

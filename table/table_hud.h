@@ -57,8 +57,10 @@ public:
 private:
     void step(double dt);
     void own_turn_changed(bool own);
+    void own_turn_step();
     void place_plate();
     bool cut_ = false;
+    bool own_pending_ = false;
     // The bottom centre of the plate: above the top of the fan, in the view's pixels.
     QPointF plate_place() const;
 

@@ -2,8 +2,9 @@
 // card back, the trump badges (images/suit<hokm>.png), the crown, and the cloth textures
 // (images/tex/...). Everything is vector drawing with QPainter, so the art has no binary sources.
 //
-// Suits by number: 0 spades, 1 hearts, 2 clubs, 3 diamonds. Black and red alternate in number order,
-// which the hand's suit order relies on to keep neighbouring suits in different colours.
+// Suits by number: 0 spades, 1 hearts, 2 clubs, 3 diamonds. Dark (black spades, deep green clubs)
+// and red alternate in number order, which the hand's suit order relies on to keep neighbouring
+// suits in different colours.
 // Face f shows suit f / 13 and, within the suit, the ace first, then 2 to king.
 //
 // Usage: kestrelo_card_art OUTPUT_DIR FONT_DIR
@@ -25,13 +26,15 @@ constexpr int W = 280, H = 392;  // 5 : 7, like the card body
 constexpr double corner = 20;
 
 const QColor ink_black(0x1b, 0x1f, 0x2a);
+// Clubs are a deep green: small on the table, a black club and a black spade are one blot.
+const QColor ink_club(0x0b, 0x5e, 0x34);
 const QColor ink_red(0xc8, 0x1e, 0x32);
 const QColor gold(0xd4, 0xa2, 0x3c);
 const QColor deep_blue(0x1f, 0x3f, 0x8a);
 const QColor paper(0xfd, 0xfb, 0xf5);
 
 bool is_red(int suit) { return suit == 1 || suit == 3; }
-QColor suit_color(int suit) { return is_red(suit) ? ink_red : ink_black; }
+QColor suit_color(int suit) { return is_red(suit) ? ink_red : suit == 2 ? ink_club : ink_black; }
 
 QString family_sans, family_serif, family_persian;
 
