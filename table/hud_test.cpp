@@ -298,6 +298,10 @@ TEST(OwnTurn, ThePlateShowsWhenTheUserCanActAndGoesWithHisTurn) {
     EXPECT_NEAR(plate.x(), cam.width() / 2, 1);
     EXPECT_LT(plate.y(), cam.world_to_screen(geometry::chidan_Position[6]).y());
     EXPECT_GT(plate.y(), cam.height() / 2);
+    // His card played: the plate goes before the service moves the turn on.
+    f.table.take_from_hand(rightmost(f));
+    f.run(0.05);
+    EXPECT_FALSE(plate.active());
     f.table.turn_show(1);
     EXPECT_FALSE(plate.active());
     EXPECT_FALSE(plate.glow());

@@ -80,14 +80,20 @@ void table_hud::own_turn_changed(bool own) {
 // The plate waits until the user can act: the deck takes his cut, the trump choice is up, or his
 // cards take touches (a moment after the card before his lands); before that a press would do nothing.
 void table_hud::own_turn_step() {
-    if (!own_pending_) return;
+    if (!own_pending_ && !own_.glow()) return;
     bool cut = false, playable = false;
     for (drag* c : table_.card) {
         if (!c) continue;
         cut = cut || c->state == card_Status::cope;
         playable = playable || (c->state == card_Status::play && c->layer() == engine::Layer::hand);
     }
-    if (!cut && !playable && !suits_.active()) return;
+    const bool can_act = cut || playable || suits_.active();
+    // Played, cut or chosen: the plate goes at once, before the service's answer moves the turn on.
+    if (own_.glow()) {
+        if (!can_act) own_.hide();
+        return;
+    }
+    if (!can_act) return;
     own_pending_ = false;
     cut_ = cut;
     place_plate();

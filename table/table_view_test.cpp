@@ -545,6 +545,58 @@ TEST(TableViewDrawn, TheMousePicksTheCardDrawnUnderIt) {
     }
 }
 
+// Drawn on a display: where the camera model says a card of the hand shows, the picture does show
+// it. Each card in turn is turned over where it lies (its back, red, to the camera; its outline the
+// same), and the centre of its visible part must turn red; for hands of 13 and 6 in a portrait
+// window and of 10 in a wide one. The press there takes that card.
+TEST(TableViewDrawn, EachCardShowsWhereAPressTakesIt) {
+    if (QGuiApplication::platformName() == "offscreen") GTEST_SKIP() << "the 3-D view draws only on a display";
+    for (const auto& [size, n] : {std::pair{QSize(405, 720), 13}, {QSize(405, 720), 6}, {QSize(1280, 720), 10}}) {
+        {
+            SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()) + ", " + std::to_string(n));
+            testing::FlowFixture f;
+            my_turn_with(f, n);
+            WindowedTable w(f.table.canvas(), size);
+            const auto grab = [&] {
+                f.run(1.0 / 30);
+                return w.window.grabWindow().convertToFormat(QImage::Format_RGB32);
+            };
+            // Shown on the screen first: a window not yet exposed is grabbed at one pixel a unit.
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+            (void)grab();
+            const QImage base = grab();
+            std::vector<const drag*> hand;
+            for (const auto& list : f.table.dast_Man)
+                for (int o : list) hand.push_back(&f.card(o));
+            const VisibleParts parts(f.table.camera(), hand);
+            for (const auto& [object, centre] : parts.centre) {
+                drag& c = f.card(object);
+                const QQuaternion lying = c.rotation();
+                c.set_rotation(lying * QQuaternion::fromAxisAndAngle(0, 1, 0, 180));
+                const QImage turned = grab();
+                c.set_rotation(lying);
+                const QPointF p = w.at_f(centre) * turned.devicePixelRatio();
+                int red = 0;
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx) {
+                        const QPoint q(static_cast<int>(p.x()) + dx, static_cast<int>(p.y()) + dy);
+                        const QRgb x = turned.pixel(q), was = base.pixel(q);
+                        // Now the back's red or its gold stars, where the face was before.
+                        const bool back = (qRed(x) > 80 && qRed(x) > 2 * qGreen(x)) ||
+                                          (qRed(x) > 150 && qGreen(x) > 100 && qRed(x) - qBlue(x) > 80);
+                        if (back && x != was) ++red;
+                    }
+                EXPECT_GE(red, 13) << "card " << object << " is not drawn on top at " << centre.x() << "," << centre.y();
+                f.run(1.0 / 30);
+                w.press(w.at(centre));
+                EXPECT_EQ(f.table.touches().pressed(), &f.card(object));
+                w.release(w.at(centre));
+                f.run(0.5);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kestrelo
 
