@@ -53,7 +53,8 @@ void User_turn::reset() {
 }
 
 void User_turn::own(bool on) {
-    if (on == own_) return;
+    // Each turn of his is news, also one right after his own (he took the trick and leads).
+    if (!on && !own_) return;
     own_ = on;
     if (on_own_turn) on_own_turn(on);
 }

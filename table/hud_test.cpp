@@ -302,6 +302,14 @@ TEST(OwnTurn, ThePlateShowsWhenTheUserCanActAndGoesWithHisTurn) {
     f.table.take_from_hand(rightmost(f));
     f.run(0.05);
     EXPECT_FALSE(plate.active());
+    // He took the trick and leads the next: his turn again, shown again once his cards are free.
+    f.table.turn_show(0);
+    f.run(0.1);
+    EXPECT_FALSE(plate.active());
+    f.table.set_dast_play();
+    f.run(0.1);
+    EXPECT_TRUE(plate.glow());
+    EXPECT_EQ(f.count(audio_fx::your_turn), 2);
     f.table.turn_show(1);
     EXPECT_FALSE(plate.active());
     EXPECT_FALSE(plate.glow());

@@ -90,6 +90,7 @@ void table_hud::own_turn_step() {
     const bool can_act = cut || playable || suits_.active();
     // Played, cut or chosen: the plate goes at once, before the service's answer moves the turn on.
     if (own_.glow()) {
+        own_pending_ = false;  // already shown
         if (!can_act) own_.hide();
         return;
     }
