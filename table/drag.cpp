@@ -413,8 +413,11 @@ void drag::pointer_down(float px, float py) {
 }
 
 void drag::pointer_drag(float px, float py) {
-    if (!touched_ || drag_State == card_Drag_State::none) return;
+    if (!touched_) return;
+    // Followed from the first move, so a quick flick let go over the cloth before the card has
+    // swung up still counts as thrown onto the table.
     finger_ = {px, py};
+    if (drag_State == card_Drag_State::none) return;
     if (over_table()) table_.card_validate(suit);
     const engine::Camera& cam = table_.camera();
     const float d = z - 7.5f;
@@ -452,6 +455,9 @@ void drag::pointer_up() {
         return;
     }
     const card_Drag_State held = drag_State;
+    // Flicked onto the cloth before it had swung up: it is thrown from under the finger.
+    if (held == card_Drag_State::none)
+        set_position(table_.camera().screen_to_world(static_cast<float>(finger_.x()), static_cast<float>(finger_.y()), z - 7.5f));
     table_.throw_own_card(index_, held);
     table_.card_Remove_User0_Partab(index_, suit, rank, table_.card_counter);
 }

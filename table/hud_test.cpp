@@ -360,5 +360,73 @@ TEST(OwnTurn, ACardTakenOutOfTurnSaysWhyAndStays) {
     EXPECT_FALSE(plate.note());
 }
 
+// The user takes a trick with his own card and leads the next: his turn is shown again once the
+// trick has gone to its pile and his cards are free, through the real messages of the trick.
+TEST(OwnTurn, AfterTakingATrickHeLeadsAndTheTurnIsShown) {
+    FlowFixture f;
+    my_turn(f);
+    own_Turn& plate = *f.hud().own_turn();
+    f.table.turn_show(0);
+    f.run(0.1);
+    ASSERT_TRUE(plate.glow());
+    // He leads the ace of trumps (hearts) with the mouse.
+    const int ace = f.object_of(29);
+    ASSERT_GE(ace, 0);
+    const engine::Camera& cam = f.table.camera();
+    const QVector3D at = cam.world_to_screen(f.card(ace).position());
+    f.table.canvas().pointer(0, at.x(), at.y());
+    f.run(0.4);
+    const QVector3D to = cam.world_to_screen({0, 0, 8});
+    f.table.canvas().pointer(1, to.x(), to.y());
+    f.table.canvas().pointer(2, to.x(), to.y());
+    ASSERT_EQ(f.sent("card").size(), 1u);
+    f.run(0.1);
+    EXPECT_FALSE(plate.active());
+    // The service's echo of his card, then the three others; he holds the trick.
+    const std::int64_t cc = f.sent("card")[0]["cc"];
+    f.deliver(FlowFixture::message("card", {{"card", 29}, {"time", static_cast<double>(f.now())}, {"cc", cc}}, "u_me"));
+    for (const auto& [code, who] : {std::pair{17, "u_b"}, {18, "u_c"}, {19, "u_a"}})
+        f.deliver(FlowFixture::message("card", {{"card", code}, {"time", static_cast<double>(f.now())}}, who));
+    EXPECT_EQ(f.table.userTurn, 0);
+    f.run(4);
+    EXPECT_TRUE(plate.active());
+    EXPECT_TRUE(plate.glow());
+}
+
+// The same when his card is the trick's last: the three others first, then his, and he leads next.
+TEST(OwnTurn, TakingATrickWithTheLastCardHeLeadsAndTheTurnIsShown) {
+    FlowFixture f;
+    my_turn(f);
+    // The trick is led by the seat after him: the three others play first.
+    f.table.userTurn = 1;
+    f.table.turn_show(1);
+    for (int i = 0; i < 13; ++i) {
+        f.card(i).state = card_Status::lock_;
+        f.card(i).set_collider(false);
+    }
+    for (const auto& [code, who] : {std::pair{17, "u_b"}, {18, "u_c"}, {19, "u_a"}})
+        f.deliver(FlowFixture::message("card", {{"card", code}, {"time", static_cast<double>(f.now())}}, who));
+    ASSERT_EQ(f.table.userTurn, 0);
+    f.run(1.5);
+    own_Turn& plate = *f.hud().own_turn();
+    ASSERT_TRUE(plate.glow());
+    const int ace = f.object_of(29);
+    const engine::Camera& cam = f.table.camera();
+    const QVector3D at = cam.world_to_screen(f.card(ace).position());
+    f.table.canvas().pointer(0, at.x(), at.y());
+    f.run(0.4);
+    const QVector3D to = cam.world_to_screen({0, 0, 8});
+    f.table.canvas().pointer(1, to.x(), to.y());
+    f.table.canvas().pointer(2, to.x(), to.y());
+    ASSERT_EQ(f.sent("card").size(), 1u);
+    f.run(0.5);
+    EXPECT_FALSE(plate.active());
+    const std::int64_t cc = f.sent("card")[0]["cc"];
+    f.deliver(FlowFixture::message("card", {{"card", 29}, {"time", static_cast<double>(f.now())}, {"cc", cc}}, "u_me"));
+    EXPECT_EQ(f.table.userTurn, 0);
+    f.run(4);
+    EXPECT_TRUE(plate.glow());
+}
+
 }  // namespace
 }  // namespace kestrelo
