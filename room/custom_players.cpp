@@ -60,6 +60,9 @@ void pnl_custom_players::show(const QStringList& info, bool ahash) {
         btn_ok_.caption()->set_text(m.tr_(messages::bezan_bere));
         btn_cancel_.caption()->set_text(m.tr_(messages::bikhial));
         rtl_tmp_set_offset({btn_ok_.caption(), btn_cancel_.caption()}, app_language);
+        rtl_ = m.App_RightToLeft;
+        seat_labels_.clear();
+        for (int i = 1; i <= 4; ++i) seat_labels_ << m.num2lang(i);
     }
     for (user_icon_incustom* i : pool_) i->deleteLater();
     pool_.clear();

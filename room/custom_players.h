@@ -30,6 +30,8 @@ class pnl_custom_players : public Panel {
     Q_PROPERTY(kestrelo::ui::Button* btn_ok READ btn_ok CONSTANT)
     Q_PROPERTY(kestrelo::ui::Button* btn_cancel READ btn_cancel CONSTANT)
     Q_PROPERTY(QString dragged READ dragged NOTIFY slotsChanged)
+    Q_PROPERTY(QStringList seatLabels READ seat_labels NOTIFY slotsChanged)
+    Q_PROPERTY(bool rightToLeft READ right_to_left NOTIFY slotsChanged)
 public:
     explicit pnl_custom_players(QObject* parent = nullptr);
     ~pnl_custom_players() override;
@@ -55,6 +57,9 @@ public:
     QList<QObject*> seats() const;
     bool ahash() const { return ahash_; }
     QString dragged() const { return dragged_; }
+    // The seats' numbers in the interface's digits, and the direction the pool fills.
+    QStringList seat_labels() const { return seat_labels_; }
+    bool right_to_left() const { return rtl_; }
     ui::Node* pnl_profiles() { return &pnl_profiles_; }
     ui::Button* btn_ok() { return &btn_ok_; }
     ui::Button* btn_cancel() { return &btn_cancel_; }
@@ -75,6 +80,8 @@ private:
     bool ahash_ = true;
     QString dragged_;
     int drag_from_ = -1;  // the slot the dragged icon came from (-1 the pool)
+    QStringList seat_labels_{"1", "2", "3", "4"};
+    bool rtl_ = false;
     ui::Node pnl_profiles_;
     ui::Button btn_ok_, btn_cancel_;
 };

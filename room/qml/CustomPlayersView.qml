@@ -108,7 +108,7 @@ Item {
         id: panel
         objectName: "custom_panel"
         anchors.centerIn: parent
-        width: root.width - 60
+        width: Math.min(root.width, 720) - 60
         height: Math.min(root.height - 80, (root.ahash ? 0 : seatsView.height + 24) + pool.height + 200)
 
         // The pool of ready players, two rows high whatever it holds (so nothing moves under the
@@ -139,6 +139,7 @@ Item {
                 id: flow
                 width: parent.width
                 spacing: 12
+                layoutDirection: root.controller && root.controller.rightToLeft ? Qt.RightToLeft : Qt.LeftToRight
                 Repeater {
                     model: root.controller ? root.controller.pool : []
                     delegate: Tile {
@@ -186,7 +187,7 @@ Item {
                     Text {
                         anchors.centerIn: parent
                         visible: !seat.icon
-                        text: (seat.index + 1).toString()
+                        text: root.controller ? root.controller.seatLabels[seat.index] : ""
                         color: Style.goldDeep
                         font.family: Style.fontFamily
                         font.pixelSize: 40
@@ -209,6 +210,7 @@ Item {
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 24
             spacing: 24
+            layoutDirection: root.controller && root.controller.rightToLeft ? Qt.RightToLeft : Qt.LeftToRight
             KButton { width: 240; model: root.controller ? root.controller.btn_ok : null }
             KButton { width: 240; primary: false; model: root.controller ? root.controller.btn_cancel : null }
         }
