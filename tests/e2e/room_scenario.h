@@ -290,9 +290,10 @@ void scenario(Net& net) {
     own_menu(ava).tgl_mute_players()->background()->flip();
     ava.room()->menu().menu_hidden();
     ASSERT_TRUE(net.until([&] {
-        return net.room(t1).mute_p && !ava.room()->menu().tgl_mute_players()->anim &&
-               std::all_of(all.begin(), all.end(), [](Person* p) { return p->room()->mute_p; });
+        return net.room(t1).mute_p && ava.room() && !ava.room()->menu().tgl_mute_players()->anim &&
+               std::all_of(all.begin(), all.end(), [](Person* p) { return p->room() && p->room()->mute_p; });
     }));
+    ASSERT_TRUE(settled(net, ava));
     EXPECT_TRUE(ava.room()->menu().tgl_mute_players()->background()->is_on());
 
     // Hosting goes to Bahram, from his icon in Ava's member list.
