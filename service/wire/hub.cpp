@@ -298,6 +298,12 @@ void Hub::answer_lost(Session& s, const Request& r) {
     } else {
         m = s.history.find(r.counter);
         last = s.next_counter - 1;
+        // A handshake reply goes out at its request's counter, outside the stream that restarts
+        // after the sync; a table's snapshot makes the sync reply long enough to split, and its
+        // pieces are asked for. They are among the replies kept for resends (only while the stream
+        // has not reached that counter, so nothing of the stream is mistaken for it).
+        if (!m && r.counter > last)
+            if (const SentMessage* kept = s.replies.find(r.counter); kept && kept->counter == r.counter) m = kept;
     }
     std::size_t first = 0, end = 0;
     if (m) {

@@ -404,6 +404,27 @@ TEST_F(HubTest, RatePerSourceAddressRecoversWithVirtualTime) {
     EXPECT_EQ(limits.hits(Limit::source_rate), 6u);
 }
 
+TEST_F(HubTest, APieceOfALongSyncReplyIsSentAgainWhenAskedFor) {
+    config.limits.chunk_datagram_bytes = 300;
+    rebuild();
+    // A feature makes the sync long (a table's snapshot).
+    hub->add_sync_hook([](Session&, net::OrderedJson& f) { f["users"] = std::string(900, 'u'); });
+    Client c = connect();
+    ASSERT_EQ(deliver(c, request(c, "time")).size(), 1u);
+    const std::int64_t sync_cc = c.cc;
+    hub->on_datagram(request(c, "sync"), c.addr);
+    const std::vector<std::string> pieces = sink.take(c.addr);
+    ASSERT_GE(pieces.size(), 3u);
+    const std::string ask = "{\"counter\":\"" + std::to_string(sync_cc) + "/2\",\"part\":\"lost\"}";
+    hub->on_datagram(seal(c, ask), c.addr);
+    EXPECT_EQ(sink.take(c.addr), std::vector<std::string>{pieces[1]}) << "the reply's own piece";
+    // Once the stream has reached that counter, the stream's own message is the one meant.
+    for (std::int64_t i = 1; i <= sync_cc; ++i) ASSERT_TRUE(hub->push(c.sid, {{"part", "note"}}));
+    sink.take(c.addr);
+    hub->on_datagram(seal(c, ask), c.addr);
+    EXPECT_TRUE(sink.take(c.addr).empty()) << "message " << sync_cc << " of the stream has no pieces";
+}
+
 TEST_F(HubTest, LongRepliesAreSplitWithTheRequestsCcOnEveryPiece) {
     config.limits.chunk_datagram_bytes = 256;
     rebuild();

@@ -127,16 +127,17 @@ TEST(RoomSoak, FiveClientsThroughTheRelayInRealTime) {
         RealTimeNetwork net;
         scenario(net);
         const service::HubStats st = net.stats();
+        const auto n = [](std::uint64_t v) { return static_cast<unsigned long long>(v); };
         std::printf("room soak round %d: %.1f s, service received %llu, processed %llu, resent replies %llu, "
-                    "lost answered %llu, sent %llu; abandoned %zu\n",
+                    "lost answered %llu, lost beyond history %llu, dropped as replays %llu, sent %llu; abandoned %zu\n",
                     round, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-                    static_cast<unsigned long long>(st.received), static_cast<unsigned long long>(st.processed),
-                    static_cast<unsigned long long>(st.resent_replies), static_cast<unsigned long long>(st.lost_answered),
-                    static_cast<unsigned long long>(st.sent), net.abandoned.size());
+                    n(st.received), n(st.processed), n(st.resent_replies), n(st.lost_answered), n(st.lost_resync),
+                    n(st.dropped_replay), n(st.sent), net.abandoned.size());
         // What was given up, by kind (a lost table message names its table).
         std::map<std::string, int> kinds;
         for (const std::string& line : net.abandoned) ++kinds[line.substr(0, line.find(" cc "))];
-        for (const auto& [kind, n] : kinds) std::printf("  %dx %s\n", n, kind.c_str());
+        for (const auto& [kind, count] : kinds) std::printf("  %dx %s\n", count, kind.c_str());
+        for (const std::string& line : net.abandoned) std::printf("    %s\n", line.c_str());
         std::fflush(stdout);
         if (::testing::Test::HasFailure()) break;
     }
