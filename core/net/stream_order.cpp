@@ -136,10 +136,13 @@ std::optional<std::string> StreamOrder::reassemble(const ChunkPiece& piece, Stre
     std::string whole;
     whole.reserve(partial.bytes);
     for (auto& [index, text] : partial.pieces) whole += text;
-    // The pieces' own keys have done their work: the message's lost-piece records now count as
-    // answered through the ordering state, and nothing else would ever match these keys.
+    // The pieces' own keys have done their work, and so have the requests for the missing ones: a
+    // message whole is answered whatever the stream does next (a sync reply, split, is followed by
+    // the stream restarting below its counter, where nothing would ever count them as answered).
     const std::string prefix = std::to_string(C) + "/";
     std::erase_if(transport_.requestListDel, [&](const std::string& ack) { return ack.starts_with(prefix); });
+    std::erase_if(transport_.requestList,
+                  [&](const msg& r) { return r.chunk_info && r.chunk_info->starts_with(prefix); });
     chunk_dic.erase(it);
     return whole;
 }

@@ -185,6 +185,19 @@ TEST_F(StreamOrderTest, LostPieceRequestsCoverEveryOtherPieceAndEndWhenItArrives
     EXPECT_TRUE(transport.requestList.empty());
 }
 
+TEST_F(StreamOrderTest, PieceRequestsOfASplitSyncReplyEndWhenItIsWholeThoughTheStreamRestarts) {
+    // The sync reply comes at its request's counter; the client then restarts its stream at 1.
+    order.dictionary_add("0", 2004);
+    piece("#2004,2,3,cc2004#b");
+    EXPECT_EQ(transport.requestList.size(), 2u);
+    piece("#2004,1,3,cc2004#a");
+    ASSERT_EQ(piece("#2004,3,3,cc2004#c"), "abc");  // the whole reply came with the request's resend
+    EXPECT_TRUE(transport.requestList.empty()) << "nothing left to ask for";
+    order.dictionary_add("0", 1);
+    now += 20000;
+    EXPECT_FALSE(transport.timerRequestCheck(order)) << "nothing given up";
+}
+
 TEST_F(StreamOrderTest, PiecesOfHandledMessagesAreDropped) {
     order.dictionary_add("0", 8);
     EXPECT_FALSE(piece("#7,1,2#{}"));
