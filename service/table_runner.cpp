@@ -217,7 +217,8 @@ void TableRunner::write_standing(GameTable& t) {
     try {
         storage_.finish_game(t.game_id(), t.standing, t.result, t.ended_ms);
         t.standing_written = true;  // also when it was already written: a game ends once
-        log_("quick-play game " + std::to_string(t.game_id()) + " ended: " + t.result);
+        log_("quick-play game " + std::to_string(t.game_id()) + " ended: " + t.result +
+             " moves made for people: " + std::to_string(t.person_time_outs));
     } catch (const std::exception& e) {
         log_(std::string("game ") + std::to_string(t.game_id()) + " could not be written yet: " + e.what());
     }
