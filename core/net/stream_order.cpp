@@ -60,10 +60,10 @@ bool StreamOrder::piece_arrived(std::string_view chunk_info) const {
     const auto c = std::from_chars(chunk_info.data(), chunk_info.data() + slash, counter);
     const auto i = std::from_chars(chunk_info.data() + slash + 1, chunk_info.data() + chunk_info.size(), index);
     if (c.ec != std::errc{} || i.ec != std::errc{}) return false;
-    // Handled, waiting whole in the buffer, or this very piece already stored.
-    if (counter < expected(kPersonal).value_or(0) || buffered(kPersonal, counter)) return true;
+    // A piece is asked for only while its message is partly here: once that message is whole,
+    // handled, dropped, or void because the stream was renumbered (a sync), nothing will answer.
     const auto it = chunk_dic.find(counter);
-    return it != chunk_dic.end() && it->second.pieces.contains(index);
+    return it == chunk_dic.end() || it->second.pieces.contains(index);
 }
 
 std::size_t StreamOrder::chunk_bytes() const {
@@ -136,8 +136,8 @@ std::optional<std::string> StreamOrder::reassemble(const ChunkPiece& piece, Stre
     std::string whole;
     whole.reserve(partial.bytes);
     for (auto& [index, text] : partial.pieces) whole += text;
-    // The pieces' own keys have done their work: the message's lost-piece records now count as
-    // answered through the ordering state, and nothing else would ever match these keys.
+    // The pieces' own keys have done their work: with the partial gone, the message's lost-piece
+    // records count as answered through the ordering state, and nothing else would match these keys.
     const std::string prefix = std::to_string(C) + "/";
     std::erase_if(transport_.requestListDel, [&](const std::string& ack) { return ack.starts_with(prefix); });
     chunk_dic.erase(it);

@@ -75,7 +75,8 @@ public:
     // What the request checker consults.
     std::optional<std::int64_t> expected(std::string_view stream) const;
     bool buffered(std::string_view stream, std::int64_t counter) const;
-    bool piece_arrived(std::string_view chunk_info) const;  // counter "/" index
+    // The piece (counter "/" index) is in, or its message no longer waits for pieces.
+    bool piece_arrived(std::string_view chunk_info) const;
 
 private:
     void acknowledge(const receive_Base& m, Who who);
