@@ -5,10 +5,10 @@
 #include "lobby/lobby.h"
 #include <QRandomGenerator>
 
-#include "service/password.h"
-#include "service/service.h"
-#include "service/storage.h"
 #include "net/udp_socket.h"
+#include "service/accounts/password.h"
+#include "service/service.h"
+#include "service/storage/storage.h"
 #include "table/table_scene.h"
 
 namespace kestrelo {

@@ -1,7 +1,6 @@
 #include "service/cli.h"
 
 #include <charconv>
-#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <sstream>
@@ -42,12 +41,6 @@ Option game_int(std::string name, std::string arg, std::string help, int GameSet
     return {std::move(name), std::move(arg), std::move(help),
             [field](const Config& c) { return std::to_string(c.game.*field); },
             [field, min](Config& c, const std::string& v, std::string&) { return number(v, c.game.*field, min); }};
-}
-
-std::string default_data_dir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/kestrelo-service";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/kestrelo-service";
-    return "kestrelo-service-data";
 }
 
 std::vector<Option> options() {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,24 +17,5 @@ struct CliResult {
 // The command line of kestrelo-service. Defaults: data directory $XDG_DATA_HOME/kestrelo-service
 // (else ~/.local/share/kestrelo-service), 127.0.0.1, HTTPS 7443, UDP 7444.
 CliResult parse_command_line(const std::vector<std::string>& args);
-
-// kestrelo-service add-user --data-dir DIR --email ADDRESS [--name NAME] [--admin]
-struct AddUserCommand {
-    enum class Action { run, help, error };
-    Action action = Action::run;
-    std::string data_dir;  // the service's default when not given
-    std::string email;     // lower case
-    std::string name;      // empty: "user" and the id
-    bool admin = false;
-    std::string message;   // the help text, or what was wrong
-};
-AddUserCommand parse_add_user(const std::vector<std::string>& args);
-
-// Creates the member with `password`; writes "id=N" to `out`, problems to `err`. Returns the exit
-// code: 0 done, 1 the address is taken or the database failed, 2 a bad address, name or password.
-int add_user(const AddUserCommand& command, const std::string& password, std::ostream& out, std::ostream& err);
-
-// The password on standard input: one line, not echoed (and asked twice) when it is a terminal.
-std::optional<std::string> read_password_from_stdin(std::ostream& prompt);
 
 }  // namespace service

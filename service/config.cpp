@@ -1,6 +1,7 @@
 #include "service/config.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <sstream>
 
 namespace service {
@@ -161,6 +162,12 @@ bool mail_address_ok(const std::string& address) {
             ch == '"' || ch == ',' || ch == ';')
             return false;
     return true;
+}
+
+std::string default_data_dir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/kestrelo-service";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/kestrelo-service";
+    return "kestrelo-service-data";
 }
 
 }  // namespace service

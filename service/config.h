@@ -10,9 +10,15 @@
 
 #include "service/clock.h"
 #include "service/log.h"
-#include "service/password.h"
 
 namespace service {
+
+// Argon2id's work for each password hash.
+struct PasswordCost {
+    std::uint32_t passes = 2;
+    std::uint32_t memory_kib = 19456;  // 19 MiB
+    std::uint32_t lanes = 1;
+};
 
 // Caps that hold under abuse. Each one is logged the first time it is hit.
 struct Limits {
@@ -125,6 +131,9 @@ struct Config {
     LogFn log;                           // null = lines to stderr
     bool manual_io = false;              // no service threads for UDP: the caller pumps with poll()
 };
+
+// $XDG_DATA_HOME/kestrelo-service, else ~/.local/share/kestrelo-service.
+std::string default_data_dir();
 
 // Empty when the configuration can run; otherwise the first problem found.
 std::string validate_config(const Config& config);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "service/accounts/add_user.h"
 #include "service/cli.h"
 #include "service/service.h"
 

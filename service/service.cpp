@@ -3,13 +3,13 @@
 #include <stdexcept>
 #include <thread>
 
-#include "service/accounts.h"
-#include "service/advertise.h"
-#include "service/certificate.h"
-#include "service/https_server.h"
-#include "service/quick_play.h"
-#include "service/secret_hash.h"
-#include "service/udp_server.h"
+#include "service/accounts/accounts.h"
+#include "service/game/quick_play.h"
+#include "service/storage/secret_hash.h"
+#include "service/wire/advertise.h"
+#include "service/wire/certificate.h"
+#include "service/wire/https_server.h"
+#include "service/wire/udp_server.h"
 
 namespace service {
 namespace {

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "service/config.h"
-#include "service/hub.h"
-#include "service/storage.h"
+#include "service/storage/storage.h"
+#include "service/wire/hub.h"
 
 namespace service {
 

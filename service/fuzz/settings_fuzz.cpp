@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "service/advertise.h"
 #include "service/config.h"
+#include "service/wire/advertise.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -15,8 +15,8 @@
 #include "net/http_res.h"
 #include "net/request.h"
 #include "scripted_client.h"
+#include "service/accounts/password.h"
 #include "service/file_util.h"
-#include "service/password.h"
 #include "service/service.h"
 #include "temp_dir.h"
 

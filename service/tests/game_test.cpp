@@ -19,7 +19,7 @@
 #include "net/aes256gcm.h"
 #include "net/base64.h"
 #include "scripted_client.h"
-#include "service/quick_play.h"
+#include "service/game/quick_play.h"
 #include "service/service.h"
 #include "temp_dir.h"
 

@@ -18,8 +18,8 @@
 #include "net/http_res.h"
 #include "net/receive_base.h"
 #include "net/udp_socket.h"
-#include "service/secret_hash.h"
-#include "service/storage.h"
+#include "service/storage/secret_hash.h"
+#include "service/storage/storage.h"
 #include "temp_dir.h"
 
 namespace service {

@@ -13,8 +13,8 @@
 #include "net/core_replies.h"
 #include "net/json_helper.h"
 #include "scripted_client.h"
-#include "service/bot_roster.h"
-#include "service/quick_play.h"
+#include "service/game/bot_roster.h"
+#include "service/game/quick_play.h"
 #include "service/service.h"
 #include "temp_dir.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "net/envelope.h"
-#include "service/hub.h"
+#include "service/wire/hub.h"
 
 namespace service::testing {
 

@@ -10,8 +10,8 @@
 #include "net/http_res.h"
 #include "net/udp_socket.h"
 #include "scripted_client.h"
-#include "service/certificate.h"
 #include "service/service.h"
+#include "service/wire/certificate.h"
 #include "temp_dir.h"
 
 namespace service {

@@ -5,8 +5,8 @@
 #include "core/pnl_games.h"
 #include "core/preference_keys.h"
 #include "e2e_fixture.h"
-#include "service/password.h"
 #include "net/request.h"
+#include "service/accounts/password.h"
 
 #include <QDir>
 #include <QFile>

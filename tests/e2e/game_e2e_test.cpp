@@ -6,12 +6,12 @@
 #include <map>
 
 #include "core/preference_keys.h"
-#include "engine/log.h"
 #include "e2e_fixture.h"
+#include "engine/log.h"
 #include "lossy_relay.h"
 #include "net/aes256gcm.h"
 #include "net/json_helper.h"
-#include "service/quick_play.h"
+#include "service/game/quick_play.h"
 #include "table/autoplay.h"
 #include "table/game_flow.h"
 #include "table/hokm_main.h"

@@ -10,7 +10,7 @@
 #include "core/spinner.h"
 #include "e2e_fixture.h"
 #include "net/aes256gcm.h"
-#include "service/quick_play.h"
+#include "service/game/quick_play.h"
 
 using namespace e2e;
 using kestrelo::input_enum;

@@ -1,0 +1,26 @@
+# Fails when a file of a service folder includes a header of a folder it does not build on.
+#   cmake -DFOLDER=wire -DALLOWED=storage -DFILES=a.cpp|b.h -DSTAMP=... -P check_service_includes.cmake
+# The top level's own files (settings, clock, log, files, random) are open to every folder; the
+# embedding API and the command line (service.h, cli.h) to none.
+cmake_minimum_required(VERSION 3.25)
+set(bad "")
+string(REPLACE "|" ";" ALLOWED "${ALLOWED}")
+string(REPLACE "|" ";" FILES "${FILES}")
+foreach(f IN LISTS FILES)
+  file(STRINGS "${f}" lines REGEX "^#include \"service/")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^#include \"service/([a-z_]+)/")
+      set(dep "${CMAKE_MATCH_1}")
+      if(NOT dep STREQUAL FOLDER AND NOT dep IN_LIST ALLOWED)
+        list(APPEND bad "${f}: ${line} (${FOLDER} does not build on ${dep})")
+      endif()
+    elseif(line MATCHES "^#include \"service/(service|cli)\\.h\"")
+      list(APPEND bad "${f}: ${line} (nothing builds on the embedding API or the command line)")
+    endif()
+  endforeach()
+endforeach()
+if(bad)
+  list(JOIN bad "\n  " text)
+  message(FATAL_ERROR "wrong arrow between service folders:\n  ${text}")
+endif()
+file(TOUCH "${STAMP}")

@@ -1,0 +1,269 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "net/bytes.h"
+#include "service/storage/secret_hash.h"
+#include "service/storage/sqlite_db.h"
+
+namespace service {
+
+using UserId = std::int64_t;
+using DeviceId = std::int64_t;
+
+struct User {
+    UserId id = 0;
+    std::string name;
+    std::string email;  // empty for guests
+    int level = 1;
+    std::int64_t score = 0;
+    std::int64_t chips = 0;
+    bool admin = false;
+    std::string theme = "0000000000";
+    std::int64_t banned_until = 0;  // server ms; 0 none, -1 open-ended
+    bool bot = false;               // a bot player's account: no devices, no sessions, never ranked
+};
+
+struct NewUser {
+    std::string name;
+    std::string email;
+    int level = 1;
+    std::int64_t score = 0;
+    std::int64_t chips = 1000;
+    bool admin = false;
+    std::string theme = "0000000000";
+    std::int64_t banned_until = 0;
+};
+
+// A UDP session as stored: enough to take its datagrams again after a restart.
+struct SessionRow {
+    std::int64_t seq = 0;  // grows with every session made; the newest of a device wins
+    std::string sid;
+    net::Bytes key;
+    UserId user = 0;
+    DeviceId device = 0;
+    std::int64_t cc_high = 0;  // highest request counter taken; 0 none yet
+    std::int64_t last_seen_ms = 0;
+};
+
+// The periodic save of a live session's moving parts.
+struct SessionState {
+    std::string sid;
+    std::int64_t cc_high = 0;
+    std::int64_t last_seen_ms = 0;
+};
+
+struct BootstrapRequest {
+    UserId user = 0;
+    SecretHash proof{};  // hash of the second secret the device holds
+    SecretHash next{};   // hash of the one it proposes
+    std::string sid;
+    net::Bytes key;
+    std::string device;
+    std::string model;
+    int client_version = 0;
+    std::int64_t now_ms = 0;
+};
+
+struct BootstrapResult {
+    enum class Outcome { accepted, unknown_user, refused, device_banned, user_banned, sid_taken };
+    Outcome outcome = Outcome::refused;
+    User user;
+    SessionRow session;                 // when accepted
+    std::vector<std::string> replaced;  // sids of the device's earlier sessions, now gone
+};
+
+// A device entering with fresh keys after proving itself another way (a picture challenge for a
+// new guest, a password for a member).
+struct EntryRequest {
+    SecretHash secret{};  // hash of the second secret the device will hold
+    std::string sid;
+    net::Bytes key;
+    std::string device;  // the device's own identifier; empty when it sent none
+    std::string model;
+    int client_version = 0;
+    std::int64_t now_ms = 0;
+    std::size_t max_devices = 16;
+};
+
+struct EntryResult {
+    enum class Outcome { accepted, sid_taken, device_banned, unknown_user };
+    Outcome outcome = Outcome::unknown_user;
+    User user;
+    SessionRow session;                 // when accepted
+    std::vector<std::string> replaced;  // sids the entry made obsolete
+};
+
+// A member as sign-in finds them.
+struct Member {
+    User user;
+    std::string password_hash;  // empty when the account has no password
+};
+
+// Where a guest's registration of an address stands.
+struct SignupCheck {
+    enum class State {
+        open,            // nothing stands in the way (after begin_signup: accepted)
+        already_member,  // this user has a confirmed address
+        pending_self,    // this user's earlier registration waits for confirmation (`email`)
+        email_member,    // the address belongs to a member
+        email_pending,   // the address waits for another user's confirmation
+        unknown_user,
+    };
+    State state = State::open;
+    std::string email;
+};
+
+struct Confirmation {
+    enum class Outcome { confirmed, unknown, email_taken };  // unknown: never issued, used or expired
+    Outcome outcome = Outcome::unknown;
+    UserId user = 0;
+    std::string email;
+};
+
+struct NewMember {
+    std::string email;
+    std::string name;  // empty: "user" and the id
+    std::string password_hash;
+    bool admin = false;
+};
+
+// A game about to start: its players in seat order and who of them pays the entry fee.
+struct NewGame {
+    std::string table_id;
+    std::uint64_t seed = 0;               // replays the game's decks
+    std::vector<UserId> players;          // seat order
+    std::vector<UserId> paying;           // the humans among them
+    int stake_level = 0;
+    std::int64_t entry_fee = 0;
+    std::int64_t now_ms = 0;
+};
+
+struct GameStart {
+    std::int64_t game_id = 0;        // 0 when refused
+    std::vector<UserId> short_of_chips;  // who could not pay (then nothing was taken from anyone)
+};
+
+// One player's change of standing at the end of a game.
+struct StandingChange {
+    UserId user = 0;
+    std::int64_t score_delta = 0;
+    std::int64_t chips_delta = 0;
+    int level = 1;  // the level after the game
+};
+
+// A game as stored.
+struct GameRow {
+    std::int64_t id = 0;
+    std::string table_id;
+    std::uint64_t seed = 0;
+    std::string players;  // user ids in seat order, comma-separated
+    int stake_level = 0;
+    std::int64_t entry_fee = 0;
+    std::int64_t started_ms = 0;
+    std::int64_t ended_ms = 0;  // 0 while it runs
+    std::string result;         // empty while it runs
+};
+
+// The service's database: SQLite in WAL mode with full syncs, so a commit that returned survives a
+// kill at any moment. Every method is one transaction; all are safe to call from any thread.
+class Storage {
+public:
+    // Opens (creating and migrating) "kestrelo.db" in `data_dir`. Throws StorageError.
+    static std::unique_ptr<Storage> open(const std::string& data_dir);
+    ~Storage();
+
+    int schema_version();
+    bool integrity_ok();
+
+    UserId create_user(const NewUser& user, std::int64_t now_ms);
+    std::optional<User> find_user(UserId id);
+    void set_user_ban(UserId id, std::int64_t banned_until);
+
+    // Registers a device holding the second secret whose hash is given; beyond `max_devices` the
+    // least recently seen devices of the user are forgotten (with their sessions).
+    DeviceId add_device(UserId user, const SecretHash& secret, const std::string& device, const std::string& model,
+                        std::int64_t now_ms, std::size_t max_devices);
+    void set_device_ban(DeviceId id, bool banned);
+
+    // The bootstrap of a returning device: the proof must match the device's current second secret or
+    // the one before it (whose successor's reply may have been lost); then the proposed secret becomes
+    // current, the proof becomes the one before, and the new session replaces the device's others.
+    BootstrapResult bootstrap(const BootstrapRequest& request);
+
+    // A new guest (named "guest" and its id) with its first device and session.
+    EntryResult create_guest(const NewUser& guest, const EntryRequest& request);
+    // A member's device after sign-in: the device with the same identifier gets the new second
+    // secret (the one it held becomes the one before, as at bootstrap) and the new session
+    // replaces its others; an unknown identifier is a new device.
+    EntryResult enter_member(UserId user, const EntryRequest& request);
+
+    std::optional<Member> find_member(const std::string& email);
+    bool is_member(UserId user);
+    // A confirmed member with a password, made by the operator. nullopt when the address is taken
+    // (by a member or a registration waiting for confirmation).
+    std::optional<UserId> create_member(const NewMember& member, const NewUser& defaults, std::int64_t now_ms);
+
+    // Registration of a guest: check_signup only looks; begin_signup looks again and, when the
+    // way is open, keeps the registration until `expires_ms` or its confirmation.
+    SignupCheck check_signup(UserId user, const std::string& email, std::int64_t now_ms);
+    SignupCheck begin_signup(UserId user, const std::string& email, const std::string& password_hash,
+                             const SecretHash& token, std::int64_t now_ms, std::int64_t expires_ms);
+    void cancel_signup(UserId user, const SecretHash& token);
+    // The guest becomes a member with the registered address and password, keeping everything else.
+    Confirmation confirm_signup(const SecretHash& token, std::int64_t now_ms);
+
+    // Password resets: a new token replaces the user's earlier ones, unless one was issued less
+    // than `resend_after_ms` ago (then false).
+    bool begin_reset(UserId user, const SecretHash& token, std::int64_t now_ms, std::int64_t expires_ms,
+                     std::int64_t resend_after_ms);
+    void cancel_reset(const SecretHash& token);
+    std::optional<UserId> reset_user(const SecretHash& token, std::int64_t now_ms);
+    // Sets the password and uses up every reset token of the user; nullopt when the token is gone.
+    std::optional<UserId> finish_reset(const SecretHash& token, const std::string& password_hash, std::int64_t now_ms);
+
+    // Bots: accounts without devices or sessions.
+    UserId create_bot(const std::string& name, int level, std::int64_t chips, std::int64_t now_ms);
+    // Up to `n` bots, none of those in `busy`, least recently made first.
+    std::vector<User> idle_bots(const std::vector<UserId>& busy, std::size_t n);
+    std::vector<std::string> bot_names();
+    // Human players by score, best first: bots never appear in lists of players.
+    std::vector<User> humans_by_score(std::size_t limit);
+
+    // Takes the entry fee from every paying player and records the game, in one transaction: all
+    // of it or none of it (short_of_chips says who could not pay).
+    GameStart start_game(const NewGame& game);
+    // Applies the players' changes of standing and ends the game with `result`, in one
+    // transaction; false (and nothing changed) when the game is unknown or already ended.
+    bool finish_game(std::int64_t game_id, const std::vector<StandingChange>& changes, const std::string& result,
+                     std::int64_t now_ms);
+    std::optional<GameRow> find_game(std::int64_t game_id);
+
+    std::optional<SessionRow> find_session(const std::string& sid);
+    void save_session_states(const std::vector<SessionState>& states);
+    // Deletes sessions last seen before `before_ms`; returns how many.
+    int delete_idle_sessions(std::int64_t before_ms);
+
+private:
+    explicit Storage(const std::string& path);
+    // Inside a transaction: the new session of `device`, replacing the device's others.
+    SessionRow add_session(const EntryRequest& r, UserId user, std::int64_t device, std::vector<std::string>& replaced);
+    // Inside a transaction: forgets the user's least recently seen devices beyond `max`.
+    void trim_devices(UserId user, std::size_t max, std::vector<std::string>& replaced);
+    // A new device of `user` holding the request's second secret; its id.
+    std::int64_t add_device(UserId user, const EntryRequest& r);
+    bool sid_in_use(const std::string& sid);
+    std::mutex mu_;
+    Db db_;
+    // Session lookups sit on the UDP path: a connection of their own reads beside a commit in
+    // progress (WAL) instead of waiting for its sync.
+    std::mutex read_mu_;
+    std::unique_ptr<Db> reader_;
+};
+
+}  // namespace service

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "net/http_res.h"
+#include "service/config.h"
+#include "service/wire/certificate.h"
+#include "service/wire/form_fields.h"
+#include "service/wire/limit_log.h"
+
+namespace service {
+
+struct HttpReply {
+    int status = 200;
+    net::http_res body;
+};
+
+// A POST of an URL-encoded form, answered with an `http_res` record; `remote` is the peer address.
+using FormHandler = std::function<HttpReply(const FormFields& form, const std::string& remote)>;
+
+// A small HTML page of the service's own (the links in its mail).
+struct PageReply {
+    int status = 200;
+    std::string html;
+};
+using PageHandler = std::function<PageReply(const FormFields& fields)>;
+
+struct HttpsRoutes {
+    std::vector<std::pair<std::string, FormHandler>> forms;       // POST /NAME
+    std::vector<std::pair<std::string, PageHandler>> get_pages;   // GET /NAME (fields from the query)
+    std::vector<std::pair<std::string, PageHandler>> post_pages;  // POST /NAME (fields from the form)
+};
+
+// The HTTPS side: the routes given, and a clear error record (`http_res` with result 1) for
+// everything else.
+class HttpsServer {
+public:
+    HttpsServer(const Identity& identity, const Limits& limits, LimitLog& limit_log, LogFn log, HttpsRoutes routes);
+    ~HttpsServer();
+
+    int bind(const std::string& host, int port);  // returns the bound port; throws std::runtime_error
+    void start();                                 // serves on a thread of its own
+    void stop();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace service

@@ -1,0 +1,102 @@
+// Parsers of outside text: client requests and addresses.
+#include <gtest/gtest.h>
+
+#include "service/wire/advertise.h"
+#include "service/wire/request.h"
+
+namespace service {
+namespace {
+
+using K = Request::Kind;
+
+TEST(ParseRequest, AcceptsEachKindTheClientSends) {
+    struct Case {
+        const char* text;
+        K kind;
+        std::int64_t cc, counter;
+        int piece;
+        const char* table;
+    };
+    const std::vector<Case> cases = {
+        {R"({"cc":7,"part":"time"})", K::time, 7, 0, 0, ""},
+        {R"({"cc":8,"part":"sync","t":1700000000123})", K::ordinary, 8, 0, 0, ""},
+        {R"({"cc":99999,"part":"i_am_be","t":5})", K::ordinary, 99999, 0, 0, ""},
+        {R"({"cc":9,"counter":3,"t_id":"abc","part":"my_t_c","t":1})", K::ordinary, 9, 3, 0, ""},
+        {R"({"counter":12,"part":"lost"})", K::lost_message, 0, 12, 0, ""},
+        {R"({"counter":4,"id":"TTTTTTTTTTTTTTTTTTTTTTTT","part":"lost"})", K::lost_table, 0, 4, 0, "TTTTTTTTTTTTTTTTTTTTTTTT"},
+        {R"({"counter":"31/2","part":"lost"})", K::lost_piece, 0, 31, 2, ""},
+    };
+    for (const auto& c : cases) {
+        auto r = parse_request(c.text);
+        ASSERT_TRUE(r) << c.text;
+        EXPECT_EQ(r->kind, c.kind) << c.text;
+        EXPECT_EQ(r->cc, c.cc) << c.text;
+        if (c.kind != K::ordinary) {
+            EXPECT_EQ(r->counter, c.counter) << c.text;
+        }
+        EXPECT_EQ(r->piece, c.piece) << c.text;
+        EXPECT_EQ(r->table, c.table) << c.text;
+    }
+}
+
+TEST(ParseRequest, RefusesEverythingElse) {
+    const std::vector<const char*> bad = {
+        "",
+        "not json",
+        "[1,2]",
+        R"({"cc":1})",                                   // no part
+        R"({"cc":1,"part":""})",                         // empty part
+        R"({"cc":1,"part":7,"t":1})",                    // part not a string
+        R"({"part":"sync","t":1})",                      // no cc
+        R"({"cc":0,"part":"sync","t":1})",               // cc out of range
+        R"({"cc":100000,"part":"sync","t":1})",          //
+        R"({"cc":-3,"part":"time"})",                    //
+        R"({"cc":"5","part":"time"})",                   // cc as text
+        R"({"cc":1.5,"part":"time"})",                   //
+        R"({"cc":5,"part":"sync"})",                     // ordinary request without t
+        R"({"cc":5,"part":"sync","t":"now"})",           //
+        R"({"part":"lost"})",                            // lost without counter
+        R"({"counter":0,"part":"lost"})",                //
+        R"({"counter":3,"cc":1,"part":"lost"})",         // lost requests carry no cc
+        R"({"counter":3,"part":"lost","t":1})",          // nor t
+        R"({"counter":"3","part":"lost"})",              // piece without index
+        R"({"counter":"3/0","part":"lost"})",            //
+        R"({"counter":"3/257","part":"lost"})",          // beyond the largest split
+        R"({"counter":"x/1","part":"lost"})",            //
+        R"({"counter":"3/1/2","part":"lost"})",          //
+        R"({"counter":"3/1","id":"T","part":"lost"})",   // pieces are personal-stream only
+        R"({"counter":3,"id":"","part":"lost"})",        //
+        R"({"counter":3,"id":5,"part":"lost"})",         //
+        R"({"cc":1,"part":"time"} trailing)",            //
+        "{\"cc\":1,\"part\":\"time\"",                   // unterminated
+    };
+    for (const char* text : bad) EXPECT_FALSE(parse_request(text)) << text;
+    EXPECT_FALSE(parse_request(R"({"cc":1,"t":1,"part":")" + std::string(65, 'p') + "\"}"));
+}
+
+TEST(Advertise, HostAndOptionalPort) {
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* host;
+        int port;
+    };
+    const std::vector<Case> cases = {
+        {"127.0.0.1", true, "127.0.0.1", 0}, {"10.0.0.2:9000", true, "10.0.0.2", 9000},
+        {"game.example", true, "game.example", 0}, {"[::1]:7", true, "::1", 7}, {"::1", true, "::1", 0},
+        {"[::1]", true, "::1", 0}, {":9000", false, "", 0}, {"h:x", false, "", 0}, {"h:70000", false, "", 0},
+        {"[::1]x", false, "", 0}, {"", false, "", 0},
+    };
+    for (const auto& c : cases) {
+        auto hp = parse_host_port(c.text);
+        ASSERT_EQ(hp.has_value(), c.ok) << c.text;
+        if (!c.ok) continue;
+        EXPECT_EQ(hp->host, c.host) << c.text;
+        EXPECT_EQ(hp->port, c.port) << c.text;
+    }
+    EXPECT_EQ(reachable_host("0.0.0.0"), "127.0.0.1");
+    EXPECT_EQ(join_host_port("::1", 5), "[::1]:5");
+}
+
+}  // namespace
+}  // namespace service

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+#include "net/bytes.h"
+#include "service/storage/storage.h"
+#include "service/wire/endpoint.h"
+#include "service/wire/replay_window.h"
+#include "service/wire/sent_message.h"
+#include "service/wire/stream_history.h"
+#include "service/wire/token_bucket.h"
+
+namespace service {
+
+// Replies kept per request counter, so a resent request gets the very same datagrams again.
+class ReplyStore {
+public:
+    ReplyStore(std::size_t max_entries, std::size_t max_bytes) : max_entries_(max_entries), max_bytes_(max_bytes) {}
+    // True when older replies had to go to make room.
+    bool put(std::int64_t cc, SentPtr reply);
+    const SentMessage* find(std::int64_t cc) const;
+    void clear();
+    std::size_t bytes() const { return bytes_; }
+
+private:
+    std::size_t max_entries_, max_bytes_;
+    std::unordered_map<std::int64_t, SentPtr> by_cc_;
+    std::deque<std::int64_t> order_;  // oldest first
+    std::size_t bytes_ = 0;
+};
+
+// One UDP session: the key adopted at bootstrap and the session's personal stream.
+struct Session {
+    Session(const SessionRow& row, std::size_t window, std::size_t reply_bytes, HistoryCaps caps,
+            std::uint32_t lost_per_second, std::int64_t now_ms)
+        : seq(row.seq), sid(row.sid), key(row.key), user(row.user), device(row.device), window(window),
+          replies(window, reply_bytes), history(caps), lost_budget(lost_per_second, now_ms), last_seen_ms(now_ms) {
+        this->window.restore(row.cc_high);
+        saved_cc_high = row.cc_high;
+    }
+
+    std::int64_t seq;
+    std::string sid;
+    net::Bytes key;
+    UserId user;
+    DeviceId device;
+    std::optional<Endpoint> endpoint;  // where the last fresh request came from; pushes go here
+
+    ReplayWindow window;
+    ReplyStore replies;
+    StreamHistory history;        // personal-stream messages by counter
+    std::int64_t next_counter = 1;  // restarts at 1 after every sync reply
+    bool synced = false;            // a sync reply was sent in this session
+    TokenBucket lost_budget;
+
+    std::int64_t last_seen_ms;
+    std::int64_t saved_cc_high = 0;  // what storage holds
+    std::int64_t saved_seen_ms = 0;
+    bool trimmed = false;             // resend stores dropped while idle
+    std::set<std::string> tables;     // table streams this session is a member of
+};
+
+}  // namespace service

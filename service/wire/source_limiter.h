@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <unordered_map>
+
+#include "service/wire/endpoint.h"
+#include "service/wire/token_bucket.h"
+
+namespace service {
+
+// Datagrams per second per source address, for at most `max_sources` addresses; beyond that the
+// address heard from least recently is forgotten.
+class SourceLimiter {
+public:
+    enum class Verdict { pass, limited, pass_evicted };
+
+    SourceLimiter(std::uint32_t per_second, std::size_t max_sources) : rate_(per_second), max_(max_sources) {}
+    Verdict admit(const Endpoint& from, std::int64_t now_ms);
+    std::size_t tracked() const { return map_.size(); }
+
+private:
+    struct Entry {
+        Endpoint address;
+        TokenBucket bucket;
+    };
+    std::uint32_t rate_;
+    std::size_t max_;
+    std::list<Entry> lru_;  // most recent first
+    std::unordered_map<Endpoint, std::list<Entry>::iterator, EndpointAddressHash> map_;
+};
+
+}  // namespace service

@@ -1,0 +1,45 @@
+#include "service/wire/stream_history.h"
+
+namespace service {
+
+StreamHistory::Evicted StreamHistory::add(SentPtr m) {
+    if (!entries_.empty() && m->counter != entries_.back()->counter + 1) clear();
+    bytes_ += m->bytes();
+    if (m->datagrams.size() > 1) pieces_ += m->datagrams.size();
+    entries_.push_back(std::move(m));
+    Evicted e;
+    while (entries_.size() > 1) {
+        if (entries_.size() > caps_.messages)
+            e.by_count = true;
+        else if (bytes_ > caps_.bytes)
+            e.by_bytes = true;
+        else if (pieces_ > caps_.pieces)
+            e.by_pieces = true;
+        else
+            break;
+        drop_front();
+    }
+    return e;
+}
+
+const SentMessage* StreamHistory::find(std::int64_t counter) const {
+    if (entries_.empty()) return nullptr;
+    const std::int64_t first = entries_.front()->counter;
+    if (counter < first || counter > entries_.back()->counter) return nullptr;
+    return entries_[static_cast<std::size_t>(counter - first)].get();
+}
+
+void StreamHistory::clear() {
+    entries_.clear();
+    bytes_ = 0;
+    pieces_ = 0;
+}
+
+void StreamHistory::drop_front() {
+    const auto& m = entries_.front();
+    bytes_ -= m->bytes();
+    if (m->datagrams.size() > 1) pieces_ -= m->datagrams.size();
+    entries_.pop_front();
+}
+
+}  // namespace service
