@@ -10,6 +10,7 @@
 #include "core/spinner.h"
 #include "engine/log.h"
 #include "hokm/card_text.h"
+#include "hokm/choreography_times.h"
 #include "hokm/scoring.h"
 #include "hokm/trick.h"
 #include "hokm_main.h"
@@ -22,10 +23,6 @@ using S = card_Animation_State;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-// Time allowances added to a message's time for the turn that follows, in ms.
-constexpr std::int64_t cut_allowance = 7352;           // the cutter's own cut, with a packet
-constexpr std::int64_t cut_allowance_no_packet = 5715; // the cutter's own cut at position 0
-constexpr std::int64_t time_ta_get_cards = 8541;       // the hakem's own trump, until his cards come
 
 // The record in a message's data; arrays may come wrapped as {"Items": [...]}.
 template <class T>
@@ -300,7 +297,9 @@ void game_flow::cope(const std::optional<std::string>& sender, int num, std::int
     mysocket& c = m();
     hud_.timer()->pause();
     std::int64_t allowance = 0;
-    if (t_.cope_zadam) allowance = num != 0 ? cut_allowance : cut_allowance_no_packet;
+    // The cutter's table cut at his touch: his clock (the hakem's choice) counts on from the echo,
+    // towards the moment the service opens the trump.
+    if (t_.cope_zadam) allowance = num != 0 ? hokm::choreography::kAfterCutMs : hokm::choreography::kAfterCutAtZeroMs;
     t_.hooks.timer_set(hokm::turn_seconds(t_.rules), time + allowance);
     if (!sender) chat(messages::hokm_1);
     if (me_hakem()) {
@@ -356,7 +355,8 @@ void game_flow::user0_Suit_Clicked(int suit) {
 
 void game_flow::hokm_sader_shode(const std::optional<std::string>& sender, int suit, std::int64_t time) {
     hud_.timer()->pause();
-    t_.hooks.timer_set(hokm::turn_seconds(t_.rules), time + (sender && me_hakem() ? time_ta_get_cards : 0));
+    // The hakem's table dealt on from his touch and takes his echo at the pause for his cards.
+    t_.hooks.timer_set(hokm::turn_seconds(t_.rules), time + (sender && me_hakem() ? hokm::choreography::kTrumpToHandMs : 0));
     const int previous = t_.hokm;
     t_.hokm = suit;
     if (!sender) chat(messages::hokm_23);

@@ -163,11 +163,10 @@ TEST_F(QuickPlayTest, BotsJoinOneByOneAfterTheWaitAndTheTableOpensWithItsSnapsho
     ASSERT_TRUE(key);
     EXPECT_EQ(key->size(), 32u);
     EXPECT_EQ(e["counter_t"], 0);
-    // The first move's time: the cutter's clock counts from the end of the ace deal and the spread.
+    // The entry's own time: the cutter's clock stands still through the ace deal and the spread.
+    EXPECT_EQ(e["time"], clock->now_ms());
     const auto ace_cards = hokm::parse_deck_text(e["cards"].get<std::string>());
     ASSERT_TRUE(ace_cards);
-    EXPECT_EQ(e["time"], clock->now_ms() + game_timing::kAceThrowMs * static_cast<std::int64_t>(ace_cards->size()) +
-                             game_timing::kAceSettleMs);
     EXPECT_EQ(e["mute_s"], 1);
     EXPECT_EQ(e["ready"], net::Json::array());
     for (const char* empty : {"bans", "msgs", "title", "desc"}) EXPECT_EQ(e[empty], "") << empty;
