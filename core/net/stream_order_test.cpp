@@ -223,6 +223,40 @@ TEST_F(StreamOrderTest, PieceRequestsEndWithTheirMessageAcrossARenumberedStream)
     }
 }
 
+// A reply the server sent before it took the client's sync (held up on the way) arrives after the
+// sync renumbered the stream: its old counter must not pass for a message of the new stream, or the
+// client asks for "missing" messages the server never sent and, 12 s later, reconnects again.
+TEST_F(StreamOrderTest, RepliesToRequestsFromBeforeAHandshakeAreOfTheOldStream) {
+    struct Case {
+        const char* name;
+        std::int64_t sync_cc;
+        std::string arrival;  // whole message, or a piece when it starts with '#'
+        bool handled;
+    };
+    const Case cases[] = {
+        {"reply to an older request", 2000, R"({"counter":5,"cc":1990,"part":"my_t_c"})", false},
+        {"first piece of an older reply", 2000, "#5,1,2,cc1990#{\"counter\":5,", false},
+        {"older across the wrap", 3, R"({"counter":5,"cc":99998,"part":"my_t_c"})", false},
+        {"reply to a request sent after the sync", 2000, R"({"counter":1,"cc":2001,"part":"my_t_c"})", true},
+        {"after the sync, across the wrap", 99999, R"({"counter":1,"cc":2,"part":"my_t_c"})", true},
+        {"a push carries no cc", 2000, R"({"counter":1,"part":"news"})", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        handled.clear();
+        transport.requestList.clear();
+        order.rebase_personal(c.sync_cc);
+        order.dictionary_add("0", 1);  // the sync reply is in: the stream restarts at 1
+        if (c.arrival.front() == '#')
+            piece(c.arrival);
+        else
+            arrive(c.arrival);
+        EXPECT_EQ(handled.size(), c.handled ? 1u : 0u);
+        EXPECT_TRUE(transport.requestList.empty()) << "nothing asked for";
+        EXPECT_TRUE(order.zarfZakhireh.empty());
+    }
+}
+
 TEST_F(StreamOrderTest, PiecesOfHandledMessagesAreDropped) {
     order.dictionary_add("0", 8);
     EXPECT_FALSE(piece("#7,1,2#{}"));
