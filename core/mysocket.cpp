@@ -236,8 +236,18 @@ QString mysocket::num2lang(qint64 num) const { return num2lang(QString::number(n
 void mysocket::gameIconTouch(game_Current gameName) {
     if (pnl_games) pnl_games->hide();
     game_current = gameName;
-    if (hooks.table_list_show) hooks.table_list_show(gameName);
+    table_list_show(gameName);
     pnl_level_init();
+}
+
+void mysocket::table_list_show(game_Current game) {
+    if (hooks.table_list_show) {
+        hooks.table_list_show(game);
+        return;
+    }
+    // Without a table list the games list is the way to a game's tables: it carries Hokm's quick
+    // play and free games, so a player who leaves a table finds them there.
+    if (pnl_games) pnl_games->show();
 }
 
 void mysocket::btn_tables_back_on_click() {

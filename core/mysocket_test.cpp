@@ -159,6 +159,12 @@ TEST(GamesList, RebuiltFromTheTemplateOfTheNewDirection) {
     EXPECT_FALSE(entry->icon().isEmpty());
     entry->touch();
     EXPECT_EQ(c.game_current, game_Current::hokm);
+    // The games list stays while no table list takes its place; one that is installed replaces it.
+    EXPECT_TRUE(c.pnl_games->shown());
+    int lists = 0;
+    c.hooks.table_list_show = [&](game_Current) { ++lists; };
+    entry->touch();
+    EXPECT_EQ(lists, 1);
     EXPECT_FALSE(c.pnl_games->shown());
 }
 
