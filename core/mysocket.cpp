@@ -122,8 +122,10 @@ void mysocket::set_App_Language(App_Language language) {
 
 void mysocket::on_pause(bool pauseStatus) {
     if (time_diff < 0.01) return;  // no time synchronisation yet in this run
+    // On the wall clock: a suspended phone runs no frames, so the frame clock stands still meanwhile.
+    const double now = platform_.loop.clock().wall();
     if (pauseStatus) {
-        if (time_ad_pausing < 1) time_ad_pausing = real_time();
+        if (time_ad_pausing < 1) time_ad_pausing = now;
         return;
     }
     if (rewarded_video_showing) {
@@ -131,7 +133,7 @@ void mysocket::on_pause(bool pauseStatus) {
         time_ad_pausing = 0;
         return;
     }
-    const double elapsed = real_time() - time_ad_pausing;
+    const double elapsed = now - time_ad_pausing;
     time_ad_pausing = 0;
     if (elapsed > 30) {
         rewarded_video_showing = false;

@@ -49,7 +49,11 @@ TEST(Pause, OnlyALongPauseResynchronisesAndNeverAfterARewardedVideo) {
         bool video;
         bool resync;
     };
-    const Case cases[] = {{"short", 29.9, false, false}, {"long", 30.5, false, true}, {"video", 600, true, false}};
+    const Case cases[] = {{"short", 29.9, false, false},
+                          {"long", 30.5, false, true},
+                          {"video", 600, true, false},
+                          {"suspended, no frames", 300, false, true},
+                          {"suspended briefly", 10, false, false}};
     for (const auto& c : cases) {
         CoreFixture f;
         int resyncs = 0;
@@ -58,7 +62,10 @@ TEST(Pause, OnlyALongPauseResynchronisesAndNeverAfterARewardedVideo) {
         f.core().time_diff = 1234;  // a time synchronisation has happened
         f.loop.run_for(5);
         f.core().on_pause(true);
-        f.loop.run_for(c.seconds);
+        if (std::string(c.name).starts_with("suspended"))
+            f.suspended_seconds += c.seconds;  // a phone in the background runs no frames
+        else
+            f.loop.run_for(c.seconds);
         f.core().rewarded_video_showing = c.video;
         f.core().on_pause(false);
         EXPECT_EQ(resyncs, c.resync ? 1 : 0) << c.name;
