@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "core/layout.h"
+#include "core/message_box.h"
 #include "core/messages.h"
+#include "core/pnl_mother.h"
+#include "core/spinner.h"
 #include "flow_fixture.h"
 #include "geometry.h"
 #include "hokm/trick.h"
@@ -434,6 +437,93 @@ TEST(GameFlow, ASilentStreamIsCheckedForALostTail) {
     f.table.flow().end_game_2();
     f.run(40);
     EXPECT_EQ(asks(), 4);
+}
+
+}  // namespace
+}  // namespace kestrelo
+
+namespace kestrelo {
+namespace {
+
+// The back key at a table: the open box or panel closes first; with nothing open a player is told
+// he stays until the game ends, anybody else is asked whether to leave (a quick-play table too, once
+// its game is over); never the quit question of the lobby.
+TEST(BackKey, AtTheTable) {
+    enum class Then { nothing, box_closed, panel_closed, stays, asked };
+    struct Case {
+        const char* name;
+        std::function<void(FlowFixture&)> setup;
+        Then then;
+    };
+    const Case cases[] = {
+        {"seated, nothing open", [](FlowFixture& f) { f.start_game(); }, Then::stays},
+        {"seated, a question on screen",
+         [](FlowFixture& f) {
+             f.start_game();
+             f.core().message->show("?", message_box_buttons::yes_no, true, false, 0, message_Box::Callback{});
+         },
+         Then::box_closed},
+        {"the end-of-game panel",
+         [](FlowFixture& f) {
+             f.hud().end_game()->show(true, 100, 30, true, f.core().players_Id, 1, 1, 0, 0, 0, 0, 0, "", "");
+         },
+         Then::panel_closed},
+        {"watching a game",
+         [](FlowFixture& f) {
+             f.start_game({"u_a", "u_b", "u_c", "u_d"});
+         },
+         Then::asked},
+        {"a quick-play table whose game is over",
+         [](FlowFixture& f) {
+             f.core().host = "0";
+             f.core().players_Id = {"", "", "", ""};
+         },
+         Then::asked},
+        {"while the full-screen spinner turns",
+         [](FlowFixture& f) {
+             f.start_game();
+             f.core().spinner_full_screen->show();
+         },
+         Then::nothing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlowFixture f;
+        c.setup(f);
+        f.run(0.1);
+        const bool box_before = f.core().message->shown();
+        const std::size_t requests = f.core().transport->requestList.size();
+        f.core().pnl_mother_GO->back_key();
+        f.run(0.1);
+        message_Box& box = *f.core().message;
+        switch (c.then) {
+            case Then::nothing:
+                EXPECT_EQ(box.shown(), box_before);
+                break;
+            case Then::box_closed:
+                EXPECT_FALSE(box.shown());
+                break;
+            case Then::panel_closed:
+                EXPECT_FALSE(f.hud().end_game()->active());
+                EXPECT_FALSE(box.shown());
+                break;
+            case Then::stays:
+                ASSERT_TRUE(box.shown());
+                EXPECT_EQ(box.text()->text(), f.core().tr_(messages::left_table));
+                EXPECT_FALSE(box.button_row()->active());
+                break;
+            case Then::asked:
+                ASSERT_TRUE(box.shown());
+                EXPECT_EQ(box.text()->text(), f.core().tr_(messages::left_question));
+                box.btn_ok_onclick();
+                EXPECT_EQ(f.sent("left_t").size(), 1u);
+                break;
+        }
+        if (c.then != Then::asked) {
+            EXPECT_EQ(f.core().transport->requestList.size(), requests) << "nothing sent";
+        }
+        EXPECT_NE(box.text()->text(), f.core().tr_(messages::quit_soali));
+    }
 }
 
 }  // namespace

@@ -128,6 +128,9 @@ public:
     void profile(const std::string& data) override;
     int hakem() const override { return hakem_; }
     void theme_changed(const std::string& sender, const std::string& data) override { theme_data_receive(sender, data); }
+    bool back_key_panel_open() override;
+    void back_key_close_panel() override;
+    void back_key_leave() override { btn_leave_table_click(); }
     // The "71" theme message for this table, for the themes.
     void theme_data_receive(const std::string& sender, const std::string& t);
 
