@@ -397,9 +397,10 @@ TEST(GameFlow, TheCardsReplyOvertakenByThePlaysIsStillTaken) {
 }
 
 // The last message of a move can be lost with nothing after it to show the gap (the broadcast of
-// the user's own card, or of the move that makes it his turn). While a game runs and the table's
-// stream stays silent for a few seconds, the table asks how far the stream got; during the user's
-// own turn the silence is his, and only his clock's run-out asks.
+// the user's own card, or of the move that makes it his turn). While the table waits for a move and
+// its stream stays silent for a few seconds, it asks how far the stream got; during the user's own
+// turn the silence is his, and only his clock's run-out asks; while it animates (the clock stands
+// still) the silence is the service's, which sends the next move once the animation is over.
 TEST(GameFlow, ASilentStreamIsCheckedForALostTail) {
     FlowFixture f;
     mysocket& core = f.core();
@@ -426,14 +427,23 @@ TEST(GameFlow, ASilentStreamIsCheckedForALostTail) {
     EXPECT_EQ(asks(), 2);
     f.run(1.5);
     EXPECT_EQ(asks(), 3);
-    // The stream moving on restarts the wait.
+    // The stream moving on starts an animation: silence while it runs asks nothing, the wait after
+    // it does.
+    f.table.userTurn = 2;
+    f.hud().timer()->set(15, f.now());  // as the message that moved it on sets the clock
     f.hud().timer()->pause();
+    core.game_play_in_use = true;
     core.dictionary_add("t1", 10);
+    f.run(20);
+    EXPECT_EQ(asks(), 3);
+    core.game_play_in_use = false;
+    f.hud().timer()->start();
     f.run(2);
     EXPECT_EQ(asks(), 3);
     f.run(2.5);
     EXPECT_EQ(asks(), 4);
     // No game, no checks.
+    f.hud().timer()->hide();
     f.table.flow().end_game_2();
     f.run(40);
     EXPECT_EQ(asks(), 4);

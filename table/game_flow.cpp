@@ -256,10 +256,12 @@ engine::Routine game_flow::stream_check(int watch) {
         const auto& counters = c.order->counter_dic;
         const auto it = counters.find(c.table_id.toStdString());
         const std::int64_t now_expected = it == counters.end() ? -1 : it->second;
-        // The user's own turn is quiet until he moves. Any other quiet asks soon: a clock that only
-        // asks when it runs out would let a lost move of the seat before him eat his turn.
+        // Only a table waiting for a message counts silence: while it shows one (the game-play gate
+        // is shut) the service sends nothing, since it opens the next move once that animation is
+        // over. The user's own turn is quiet until he moves. Any other wait asks soon: a clock that
+        // only asks when it runs out would let a lost move of the seat before him eat his turn.
         const bool own_turn = t_.me_playing() && t_.userTurn == 0 && hud_.timer()->work && hud_.timer()->current_value > 0;
-        if (now_expected != expected || own_turn) {
+        if (now_expected != expected || own_turn || c.game_play_in_use) {
             expected = now_expected;
             quiet = 0;
             continue;
