@@ -133,6 +133,8 @@ void mysocket::on_pause(bool pauseStatus) {
         time_ad_pausing = 0;
         return;
     }
+    // A resume needs a pause before it: a desktop window regaining focus resumes without one.
+    if (time_ad_pausing < 1) return;
     const double elapsed = now - time_ad_pausing;
     time_ad_pausing = 0;
     if (elapsed > 30) {

@@ -73,6 +73,17 @@ TEST(Pause, OnlyALongPauseResynchronisesAndNeverAfterARewardedVideo) {
     }
 }
 
+TEST(Pause, AResumeWithoutAPauseIsNoReturn) {
+    CoreFixture f;
+    int resyncs = 0;
+    f.core().hooks.resynchronise = [&] { ++resyncs; };
+    f.core().start();
+    f.core().time_diff = 1234;
+    f.loop.run_for(100);
+    f.core().on_pause(false);  // the window took the focus back: it never went to the background
+    EXPECT_EQ(resyncs, 0);
+}
+
 TEST(Pause, IgnoredBeforeTheFirstTimeSynchronisation) {
     CoreFixture f;
     int resyncs = 0;
