@@ -123,6 +123,11 @@ void mysocket::dictionary_dell(const QString& t_id) {
     order->dictionary_dell(t_id.toStdString());
 }
 
-void mysocket::my_table_counter_req() { order->my_table_counter_req(table_id.toStdString()); }
+void mysocket::my_table_counter_req() {
+    // While reconnecting the table's stream is about to be rebuilt by the sync: asking how far it got
+    // then only adds a request nothing will answer.
+    if (input != input_enum::data || !connected) return;
+    order->my_table_counter_req(table_id.toStdString());
+}
 
 }  // namespace kestrelo

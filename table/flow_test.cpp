@@ -442,6 +442,13 @@ TEST(GameFlow, ASilentStreamIsCheckedForALostTail) {
     EXPECT_EQ(asks(), 3);
     f.run(2.5);
     EXPECT_EQ(asks(), 4);
+    // Reconnecting: the sync rebuilds the stream, nothing to ask.
+    core.connected = false;
+    core.input = input_enum::time;
+    f.run(10);
+    EXPECT_EQ(asks(), 4);
+    core.connected = true;
+    core.input = input_enum::data;
     // No game, no checks.
     f.hud().timer()->hide();
     f.table.flow().end_game_2();
