@@ -7,7 +7,9 @@
 // How long the table animates after each game message before the next move can come, in ms: the
 // service opens a move this long after the message that leads to it (a person's clock counts from
 // then, so it never runs while his table still animates; a bot pauses after it), and the client
-// dates its clock the same way. The figures are the table's own choreography, measured.
+// dates its clock the same way. The figures are the table's own choreography, measured in virtual
+// time (a fifth of a second to spare where the measure was a little shorter); e2e_turn_clock_test
+// fails when the choreography and these drift more than half a second apart.
 namespace hokm::choreography {
 
 inline constexpr std::int64_t kAceThrowMs = 655;     // each card of the ace deal
