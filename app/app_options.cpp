@@ -113,7 +113,8 @@ QString AppOptions::usage() {
         "  KESTRELO_PROBE_URL        address the network check probes\n"
         "  KESTRELO_MARKET_URL       the store page opened to update\n"
         "  KESTRELO_RATE_URL         the store page opened to rate the game\n"
-        "  KESTRELO_SECRET_STORE     auto | keychain | file\n");
+        "  KESTRELO_SECRET_STORE     auto | keychain | file\n"
+        "  KESTRELO_BOT_STRENGTH     the built-in service's bots: easy | normal | strong | by-stake (by the table's stake)\n");
 }
 
 }  // namespace kestrelo
