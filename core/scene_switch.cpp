@@ -96,7 +96,7 @@ engine::Routine mysocket::y_del_t(QString t_id, QString Message) {
     co_await scenes().unload();
     pnl_mother_GO->show();
     if (pnl_games) pnl_games->hide();
-    if (hooks.table_list_show) hooks.table_list_show(game_current);
+    table_list_show(game_current);
     spinner_full_screen->hide();
     // The table went with its routines: whatever held the game-play gate (a game's end, an
     // animation cut short) can no longer release it, and the next table would wait behind it.

@@ -268,3 +268,33 @@ TEST(TableMenu, TheHostThemeToggleStoresTheChoiceAndReappliesTheTheme) {
 
 }  // namespace
 }  // namespace kestrelo::testing
+
+namespace kestrelo::testing {
+namespace {
+
+TEST(TableMenu, TheBackKeyClosesThePickerThenTheMenuThenTheMemberList) {
+    MenuFixture f;
+    f.enter_waiting("u_me", f.five(), {"u_b", "u_c", "u_d", "u_e"});
+    f.users().btn_users()->click();
+    f.menu().init("u_me", pro_State::i_in_users_list, nullptr);
+    f.menu().show_menu("play");
+    f.menu().btn_select_players()->click();
+    ASSERT_TRUE(f.custom().shown());
+    f.menu().show_menu("play");
+    const auto back = [&] {
+        ASSERT_TRUE(f.table.back_key_panel_open());
+        f.table.back_key_close_panel();
+    };
+    back();
+    EXPECT_FALSE(f.custom().shown());
+    EXPECT_TRUE(f.menu().shown());
+    back();
+    EXPECT_FALSE(f.menu().shown());
+    EXPECT_TRUE(f.users().list_shown());
+    back();
+    EXPECT_FALSE(f.users().list_shown());
+    EXPECT_FALSE(f.table.back_key_panel_open()) << "then the leave question's turn";
+}
+
+}  // namespace
+}  // namespace kestrelo::testing

@@ -109,6 +109,16 @@ void table_room::install_hooks() {
         }
     };
     h.profile = [this](const std::string& data) { menu_.profile(data); };
+    // The back key closes the room's panels first, the players' picker before the menu and the list.
+    h.room_panel_open = [this] { return custom_.shown() || menu_.shown() || users_.list_shown(); };
+    h.room_panel_close = [this] {
+        if (custom_.shown())
+            custom_.btn_cancel_onclick();
+        else if (menu_.shown())
+            menu_.menu_hidden();
+        else
+            users_.list_hide();
+    };
 }
 
 void table_room::install_routes() {

@@ -382,6 +382,21 @@ void hokm__main::cope_Forward_Residam() {
 
 // --- leaving and readiness ------------------------------------------------------------------------------
 
+// The table's own panels the back key closes, in its order (the shared panels that travel with the
+// table keep their own rules): the room's (the players' picker, the menu, the member list), then the
+// end-of-game panel.
+bool hokm__main::back_key_panel_open() {
+    return (hooks.room_panel_open && hooks.room_panel_open()) || (flow_ && flow_->hud().end_game()->active());
+}
+
+void hokm__main::back_key_close_panel() {
+    if (hooks.room_panel_open && hooks.room_panel_open()) {
+        if (hooks.room_panel_close) hooks.room_panel_close();
+    } else if (flow_ && flow_->hud().end_game()->active()) {
+        flow_->hud().end_game()->btn_ok_onclick();
+    }
+}
+
 void hokm__main::btn_leave_table_click() {
     mysocket& m = *manager_;
     if (get_Player_Id_0To3(m.my_id) >= 0) {
