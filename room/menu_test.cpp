@@ -74,9 +74,9 @@ TEST(TableMenu, TheLaterFeaturesButtonsShowOnceTheirHooksAreSet) {
     h.ranking = [] {};
     f.at_table("u_b", false);
     EXPECT_EQ(f.open("u_me", pro_State::i_in_users_list),
-              (Names{"leave", "specification", "rule", "sound", "theme", "ranking", "help", "profile", "cancel"}));
+              (Names{"leave", "table_info", "rule", "sound", "theme", "ranking", "help", "profile", "cancel"}));
     EXPECT_EQ(f.open("u_c", pro_State::others), (Names{"profile", "cancel"}));
-    // Help waits for the game's end; a table without a host has no specification to show.
+    // Help waits for the game's end; a table without a host has no information panel.
     f.core().is_playing = true;
     f.core().host = "0";
     EXPECT_EQ(f.open("u_me", pro_State::i_in_users_list), (Names{"leave", "rule", "sound", "theme", "ranking", "profile", "cancel"}));

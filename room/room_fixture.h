@@ -116,7 +116,7 @@ struct RoomFixture : TableFixture {
             {m.btn_play(), "play"},         {m.btn_select_players(), "select"}, {m.btn_random(), "random"},
             {m.btn_i_random(), "i_random"}, {m.btn_request_end_game(), "end"},  {m.btn_ban(), "ban"},
             {m.btn_host_change(), "host"},  {m.btn_remove(), "remove"},         {m.btn_leave(), "leave"},
-            {m.btn_table_specification(), "specification"}, {m.btn_rule(), "rule"},      {m.btn_sound(), "sound"},
+            {m.btn_table_specification(), "table_info"}, {m.btn_rule(), "rule"},      {m.btn_sound(), "sound"},
             {m.btn_theme(), "theme"},       {m.btn_ranking(), "ranking"},       {m.btn_help(), "help"},
             {m.btn_profile(), "profile"},   {m.btn_cancel(), "cancel"}};
         std::set<std::string> out;

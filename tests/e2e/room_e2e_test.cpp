@@ -89,16 +89,7 @@ public:
         const auto deadline = [] { return std::chrono::steady_clock::now() + std::chrono::milliseconds(500); };
         if (lossy_) {
             // Up: every client datagram reaches its relay, which sends it on (or not).
-            auto end = deadline();
-            for (;;) {
-                bool all = true;
-                for (auto& p : people_) {
-                    p->relay->pump_up(0);
-                    all = all && p->relay->up >= p->sock->sent_to(p->relay->port());
-                }
-                if (all || std::chrono::steady_clock::now() > end) break;
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            }
+            for (auto& p : people_) p->relay->pump_up(p->sock->sent_to(p->relay->port()));
         }
         std::size_t expected_at_service = 0;
         for (auto& p : people_) expected_at_service += p->sock->sent_to(service_port) + (p->relay ? p->relay->up_out : 0);
@@ -108,6 +99,7 @@ public:
         const std::uint64_t sent = s_.svc->stats().sent;
         // Down: each datagram of the service reached its client, straight or through his relay.
         auto end = deadline();
+        std::size_t turn = 0;
         for (;;) {
             std::size_t arrived = 0;
             for (auto& p : people_) {
@@ -123,7 +115,8 @@ public:
                 written_off_down_ = sent - arrived;  // lost on loopback itself
                 break;
             }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            // Wait on one of the receivers (in turn) rather than spin.
+            people_[turn++ % people_.size()]->sock->collect(std::chrono::milliseconds(1));
         }
         for (auto& p : people_)
             if (p->relay)
