@@ -61,6 +61,8 @@ public:
     bool mute_s = false;
     std::vector<RoomBan> bans;
     int play_counter = 0;  // the last game's number; the next game is one more
+    std::map<std::string, std::int64_t> join_requests;  // requester -> when he asked (service ms)
+    std::map<std::int64_t, UserId> chat_authors;         // message number -> its author, for the table's life
 
     RoomMember* member(UserId user);
     const RoomMember* member(UserId user) const;
@@ -72,7 +74,10 @@ public:
     // The recent events, oldest first, as a joiner's chat replays them.
     static constexpr std::size_t kMaxEvents = 100;
     void record(net::OrderedJson event);
+    // A deleted message leaves the replay: nobody reads its text again.
+    void forget_chat(std::int64_t counter);
     const std::deque<net::OrderedJson>& events() const { return events_; }
+    bool is_banned(UserId user) const;
 
     // Snapshot texts: the members and the bans as {"Items":[...]}, the ready list's ids, the events.
     std::string users_text() const;
@@ -122,12 +127,21 @@ public:
     GameTable* game(const RoomTable& t);
     bool playing(const RoomTable& t) { return game(t) != nullptr; }
 
+    // A private table's join request: kept for `kJoinRequestTtlMs` and told to the host on his own
+    // stream (`table_join_req`); false when the table has no host to ask.
+    bool ask_host(RoomTable& t, const User& requester, std::int64_t now_ms);
+    static constexpr std::int64_t kJoinRequestTtlMs = 300'000;
+    // Longest chat message, in characters.
+    static constexpr std::size_t kMaxChatChars = 300;
+
     // A new table hosted by the session's user; null when no stream can be had.
     RoomTable* create(Session& host, const User& user, const hokm::hokm_Rules_Info& rules, std::int64_t now_ms);
     // The session's user enters the table as a member (the others hear `u_j`, unless he was one
     // already); his entry (`y_j_waiting`, or `y_j_play` while a game runs) with the snapshot, or
-    // nullopt when the stream takes no more members.
-    std::optional<net::OrderedJson> join(RoomTable& t, Session& session, const User& user, std::int64_t now_ms);
+    // nullopt when the stream takes no more members. `announced`: the others heard of him already
+    // (an accepted join request), no `u_j`.
+    std::optional<net::OrderedJson> join(RoomTable& t, Session& session, const User& user, std::int64_t now_ms,
+                                         bool announced = false);
     // The table's state as `viewer` sees it: the snapshot's members (and the game's while it runs).
     void add_snapshot(const RoomTable& t, net::OrderedJson& fields, UserId viewer, std::int64_t now_ms);
 
@@ -143,6 +157,16 @@ private:
     void on_host_transfer(RequestContext& ctx);
     void on_mute(RequestContext& ctx, const std::string& part);
     void on_sync(Session& session, net::OrderedJson& fields);
+    // The chat and its moderation, join requests and bans (room_chat.cpp).
+    void install_chat();
+    void on_chat(RequestContext& ctx);
+    void on_del_msg(RequestContext& ctx);
+    void on_hdel(RequestContext& ctx);
+    void on_req_ban(RequestContext& ctx);
+    void on_unban(RequestContext& ctx);
+    void on_bans_get(RequestContext& ctx);
+    void on_host_accept(RequestContext& ctx);
+    bool chat_muted(RoomTable& t, UserId user);
     void game_over(const GameTable& game);
 
     // The room table the request names when its sender is a member of it, else null.

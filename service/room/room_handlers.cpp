@@ -2,41 +2,24 @@
 // ways, the end request, removal, leaving, the host's hand-over and the chat's mutes. Every right
 // is read from the room's state; a refusal goes to the requester alone and changes nothing.
 #include <algorithm>
-#include <charconv>
 
 #include "service/game/game_table.h"
 #include "service/game/table_runner.h"
 #include "service/room/room.h"
+#include "service/room/room_requests.h"
 #include "service/secure_random.h"
 #include "service/wire/hub.h"
 
 namespace service {
 namespace {
 
+using room_requests::body_text;
+using room_requests::has_control;
+using room_requests::parse_user;
+using room_requests::refusal;
+
 constexpr std::size_t kMaxTitleBytes = 120;
 constexpr std::size_t kMaxDescBytes = 300;
-
-std::optional<UserId> parse_user(const std::string& text) {
-    UserId id = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
-    if (ec != std::errc() || end != text.data() + text.size() || id <= 0) return std::nullopt;
-    return id;
-}
-
-std::string body_text(const RequestContext& ctx, const char* key) {
-    std::string v;
-    net::field(ctx.request.body, key, v);
-    return v;
-}
-
-// A refusal: its part and the table it is about, so the client's table takes it.
-net::OrderedJson refusal(const std::string& part, const std::string& table_id) {
-    return net::OrderedJson{{"part", part}, {"table_id", table_id}};
-}
-
-bool has_control(const std::string& text) {
-    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
-}
 
 }  // namespace
 
@@ -52,6 +35,7 @@ void Rooms::install() {
     hub_.handle("mute_p", [this](RequestContext& ctx) { on_mute(ctx, "mute_p"); });
     hub_.handle("mute_s", [this](RequestContext& ctx) { on_mute(ctx, "mute_s"); });
     hub_.add_sync_hook([this](Session& s, net::OrderedJson& fields) { on_sync(s, fields); });
+    install_chat();
     runner_.on_room_game_over([this](const GameTable& g) { game_over(g); });
 }
 
@@ -102,8 +86,7 @@ void Rooms::on_table_join(RequestContext& ctx) {
     if (!t->is_member(user->id)) {
         if (t->rules.join_state == hokm::kJoinClosed) return ctx.reply(refusal("table_join2", id));
         if (user->level < t->rules.min_level) return ctx.reply(refusal("table_join3", id));
-        const bool banned =
-            std::any_of(t->bans.begin(), t->bans.end(), [&](const RoomBan& b) { return b.user == user->id; });
+        const bool banned = t->is_banned(user->id);
         // A private table admits by request, which its host answers (not yet offered here).
         if (banned || t->rules.join_state == hokm::kJoinPrivate) return ctx.reply(refusal("table_join4", id));
         if (RoomTable* other = table_of(user->id)) {
