@@ -53,7 +53,8 @@ void table_room::init_main(mysocket* manager) {
     users_.set_bans(&chat_.bans());
     // Once wired (their views read what they hold as they load): in front of the table, behind
     // the shared panels the core brings in after this.
-    for (Panel* p : std::initializer_list<Panel*>{&chat_, &ready_, &users_, &custom_, &menu_, &chat_.menu()}) {
+    // The full chat page covers the lists; the pickers and menus cover the chat.
+    for (Panel* p : std::initializer_list<Panel*>{&ready_, &users_, &chat_, &custom_, &menu_, &chat_.menu()}) {
         m.panels().add(p);
         p->set_scene(SceneId::table);
     }

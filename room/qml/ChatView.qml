@@ -22,7 +22,7 @@ Item {
         spacing: 4
         clip: true
         model: root.controller ? root.controller.timed : []
-        onCountChanged: positionViewAtEnd()
+        onCountChanged: Qt.callLater(positionViewAtEnd)
         delegate: ChatEntryView {
             required property var modelData
             entry: modelData
@@ -32,17 +32,19 @@ Item {
 
     // The full page.
     KPanel {
+        id: page
         objectName: "chat_full"
         visible: root.full
         x: 16
         width: root.width - 32
-        y: 110 + (root.controller ? root.controller.fullOffset - 45 : 0)
-        height: root.height - 360 + (root.controller ? root.controller.fullHeightDelta + 90 : 0)
+        // Below the level bar and the members button; a seated player's page leaves his hand free.
+        y: 220 + (root.controller ? root.controller.fullOffset - 45 : 0)
+        height: root.height - 244 + (root.controller ? root.controller.fullHeightDelta + 90 : 0)
         MouseArea { anchors.fill: parent }
         Row {
             id: marks
-            x: 20
-            y: 14
+            x: root.rtl ? parent.width - width - 20 : 20
+            y: 34
             spacing: 12
             layoutDirection: root.rtl ? Qt.RightToLeft : Qt.LeftToRight
             Repeater {
@@ -70,13 +72,16 @@ Item {
             id: list
             objectName: "chat_full_list"
             x: 12
-            y: marks.height > 0 && (root.controller && (root.controller.txt_p.active || root.controller.txt_s.active)) ? 64 : 16
+            y: 108
             width: parent.width - 24
             height: parent.height - y - inputRow.height - 28
             clip: true
             spacing: 4
             model: root.controller ? root.controller.full : []
-            onCountChanged: positionViewAtEnd()
+            // The newest stays in sight as entries come and settle their heights, unless the
+            // user is reading further up.
+            onCountChanged: Qt.callLater(positionViewAtEnd)
+            onContentHeightChanged: if (!moving) Qt.callLater(positionViewAtEnd)
             delegate: ChatEntryView {
                 required property var modelData
                 entry: modelData
@@ -160,8 +165,9 @@ Item {
     // The switch between the two views.
     Rectangle {
         objectName: "chat_switch"
-        x: root.rtl ? root.width - width - 16 : 16
-        y: root.height - 330 - height - 8
+        x: root.full ? (root.rtl ? page.x + 12 : page.x + page.width - width - 12)
+                     : (root.rtl ? root.width - width - 16 : 16)
+        y: root.full ? page.y + 12 : root.height - 330 - height - 8
         width: 84
         height: 84
         radius: 42
