@@ -35,7 +35,11 @@ void chat_Pnls::install_routes(hokm__main& t) {
     auto& h = t.hooks;
     h.chat_init = [this](int mute_p, int mute_s, const std::string& bans) { init(mute_p, mute_s, bans); };
     h.chat_register = [this](const users_class& u) { user_add_to_table(q(u.id), q(u.name)); };
-    h.chat_load = [this](const std::string& msgs) { sync_messages(msgs); };
+    // Back at the table: the replay rebuilds the chat as the service keeps it.
+    h.chat_load = [this](const std::string& msgs) {
+        clear_chats();
+        sync_messages(msgs);
+    };
     h.chat_you_joined = [this] { show_message(chat_message_action::joined_table, manager_->my_id, manager_->my_name, true); };
     h.chat_clear = [this] { clear_chats(); };
     h.chat_status = [this] {

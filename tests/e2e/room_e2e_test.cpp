@@ -41,6 +41,7 @@ public:
     ~RoomNetwork() { engine::log_capture({}); }
 
     ServiceUnderTest& service() { return s_; }
+    service::Service& svc() { return *s_.svc; }
 
     Person& add(const std::string& name) {
         auto p = std::make_unique<Person>();
@@ -183,4 +184,16 @@ TEST(RoomEndToEnd, TheSameThroughALossyLink) {
     scenario(net);
     std::printf("relays dropped %zu and doubled %zu datagrams\n", net.dropped(), net.duplicated());
     EXPECT_GT(net.dropped(), 50u);
+}
+
+TEST(RoomEndToEnd, SixClientsChatDeleteBanAcceptARequestBanARequesterAndRejoin) {
+    RoomNetwork net(false);
+    chat_scenario(net);
+}
+
+TEST(RoomEndToEnd, TheChatThroughALossyLink) {
+    RoomNetwork net(true);
+    chat_scenario(net);
+    std::printf("relays dropped %zu and doubled %zu datagrams\n", net.dropped(), net.duplicated());
+    EXPECT_GT(net.dropped(), 20u);
 }

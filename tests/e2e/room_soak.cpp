@@ -106,6 +106,7 @@ public:
     std::vector<std::string> seated(const std::string& table_id) { return seated_at(*svc_, table_id); }
     service::Storage& storage() { return svc_->storage(); }
     service::HubStats stats() { return svc_->stats(); }
+    service::Service& svc() { return *svc_; }
 
     std::vector<std::string> abandoned;
 
@@ -119,18 +120,19 @@ private:
 
 }  // namespace
 
-TEST(RoomSoak, FiveClientsThroughTheRelayInRealTime) {
+// Runs `run` on a fresh network each round and prints what the service and the clients went through.
+void rounds(const char* what, const std::function<void(RealTimeNetwork&)>& run) {
     ASSERT_GT(g_relay_port, 0) << "--relay-port is required";
     for (int round = 1; round <= g_rounds; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
+        SCOPED_TRACE(std::string(what) + " round " + std::to_string(round));
         const auto start = std::chrono::steady_clock::now();
         RealTimeNetwork net;
-        scenario(net);
+        run(net);
         const service::HubStats st = net.stats();
         const auto n = [](std::uint64_t v) { return static_cast<unsigned long long>(v); };
-        std::printf("room soak round %d: %.1f s, service received %llu, processed %llu, resent replies %llu, "
+        std::printf("%s round %d: %.1f s, service received %llu, processed %llu, resent replies %llu, "
                     "lost answered %llu, lost beyond history %llu, dropped as replays %llu, sent %llu; abandoned %zu\n",
-                    round, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                    what, round, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
                     n(st.received), n(st.processed), n(st.resent_replies), n(st.lost_answered), n(st.lost_resync),
                     n(st.dropped_replay), n(st.sent), net.abandoned.size());
         // What was given up, by kind (a lost table message names its table).
@@ -141,6 +143,14 @@ TEST(RoomSoak, FiveClientsThroughTheRelayInRealTime) {
         std::fflush(stdout);
         if (::testing::Test::HasFailure()) break;
     }
+}
+
+TEST(RoomSoak, FiveClientsThroughTheRelayInRealTime) {
+    rounds("room soak", [](RealTimeNetwork& net) { scenario(net); });
+}
+
+TEST(RoomSoak, SixClientsChatThroughTheRelayInRealTime) {
+    rounds("chat soak", [](RealTimeNetwork& net) { chat_scenario(net); });
 }
 
 int main(int argc, char** argv) {
