@@ -2,6 +2,8 @@
 // between them the host touches the newest entries and the buttons they open: no crash, no hang,
 // whatever the server sends. The first byte picks the part and the sender, the second the envelope's
 // cc and counter; the rest is the message's data (or the replay's text).
+#include <QCoreApplication>
+#include <QEvent>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -82,5 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < 3; ++i) f.loop.tick(1.5);
     // Without bounds a long run would fill the views: the host's table starts over now and then.
     if (f.room.chat().full_entries().size() > 200) f.room.chat().clear_chats();
+    // No event loop runs here: the entries let go are deleted now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }
