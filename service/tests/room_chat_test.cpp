@@ -333,3 +333,36 @@ TEST_F(FullRoomChatTest, AFullTableRefusesTheAcceptAndKeepsTheRequest) {
 
 }  // namespace
 }  // namespace service
+
+namespace service {
+namespace {
+
+class SmallWindowChatTest : public RoomChatTest {
+protected:
+    void configure() override { config.limits.replay_window = 8; }
+};
+
+// A failed message resent with its old counter, once the session's counters moved on, is taken for
+// a replay and never answered; a resend with a fresh counter is.
+TEST_F(SmallWindowChatTest, AResendIsAnsweredOnlyWithAFreshCounterOnceTheWindowMovedOn) {
+    Person host = person("Host"), ava = person("Ava");
+    create(host);
+    join(ava);
+    const std::int64_t old_cc = ava.client->transport().get_cc();  // the send that never got through
+    for (int i = 0; i < 10; ++i)
+        ask(ava, "chat", [&](net::Request& r) { r.str("table_id", table_id).str("data", "filler " + std::to_string(i)); });
+    const auto chat = [&](std::int64_t cc) {
+        return net::Request().num("cc", cc).str("table_id", table_id).str("part", "chat").str("data", "at last").open();
+    };
+    ava.client->transport().send_message(chat(old_cc), old_cc);
+    const auto stale = ava.client->exchange_until(
+        [&](const net::receive_Base& m) { return m.cc == old_cc; }, 1500ms);
+    EXPECT_TRUE(std::none_of(stale.begin(), stale.end(), [&](const net::receive_Base& m) { return m.cc == old_cc; }));
+    const auto m = reply(ava, send(ava, "chat", [&](net::Request& r) { r.str("table_id", table_id).str("data", "at last"); }));
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->part, "chat");
+    EXPECT_EQ(body(*m)["result"], 1);
+}
+
+}  // namespace
+}  // namespace service
