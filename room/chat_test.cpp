@@ -376,6 +376,17 @@ TEST(Chat, TheMessageMenuDeletesLocallyForAllOrAsHostWithABan) {
     menu.btn_ok()->click();
     EXPECT_EQ(f.sent("hdel").size(), n);
     EXPECT_TRUE(f.in<pnl_chat_Other>(false).empty()) << "removed here only";
+    // A seated player of the running game cannot be banned: the toggle stays as it is.
+    f.core().is_playing = true;
+    f.core().players_Id = {"u_me", "u_c", "u_b", "u_d"};
+    f.said("u_c", "I play", 80);
+    f.in<pnl_chat_Other>(false).back()->touch();
+    menu.btn_delete()->click();
+    EXPECT_FALSE(menu.ban_changeable());
+    menu.tgl_ban_user()->background()->flip();
+    EXPECT_FALSE(menu.tgl_ban_user()->background()->is_on());
+    menu.close();
+    f.core().is_playing = false;
     // A refusal stops the spinner.
     f.said("u_e", "hello", 64);
     pnl_chat_Other* elham = f.in<pnl_chat_Other>(false).back();
@@ -388,7 +399,7 @@ TEST(Chat, TheMessageMenuDeletesLocallyForAllOrAsHostWithABan) {
     EXPECT_EQ(f.in<pnl_chat_Other>(false).back(), elham);
     EXPECT_EQ(f.member("u_e"), nullptr);
     f.arrive("hdel_o", {{"msg_counter", 64}}, "u_me");
-    EXPECT_TRUE(f.in<pnl_chat_Other>(false).empty());
+    for (pnl_chat_Other* o : f.in<pnl_chat_Other>(false)) EXPECT_NE(o->msg_counter, 64);
 }
 
 TEST(Chat, AMemberWhoDeletesWithoutHostRightsDeletesLocallyAndMutesFollowTheRole) {
@@ -407,6 +418,14 @@ TEST(Chat, AMemberWhoDeletesWithoutHostRightsDeletesLocallyAndMutesFollowTheRole
     f.arrive("mute_s", {{"val", 0}}, "u_b");
     EXPECT_TRUE(f.c().input_enabled());
     EXPECT_EQ(f.texts(false).back(), f.core().tr_(messages::spec_not_muted).toStdString());
+    // Delete on an own message never asks the service.
+    const std::int64_t cc = f.send("mine");
+    f.arrive("chat", {{"result", 1}}, "u_me", cc, 71);
+    f.in<pnl_Chat_me>(false).at(0)->touch();
+    f.c().menu().btn_delete()->click();
+    EXPECT_TRUE(f.in<pnl_Chat_me>(false).empty());
+    EXPECT_EQ(f.in<pnl_Chat_me>(true).size(), 1u);
+    EXPECT_TRUE(f.sent("del_msg").empty());
     // A member renamed between visits: his old lines take the new name.
     f.c().user_add_to_table("u_c", "Cyrus");
     f.c().user_add_to_table("u_c", "Cyrus the Great");
