@@ -18,6 +18,7 @@
 #include "autoplay_run.h"
 #include "headless.h"
 #include "accounts/accounts.h"
+#include "appearance/appearance.h"
 #include "lobby/lobby.h"
 #include "core/main_scene.h"
 #include "core/messages.h"
@@ -31,6 +32,7 @@ Q_IMPORT_QML_PLUGIN(Kestrelo_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_TablePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_AccountsPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_LobbyPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrelo_AppearancePlugin)
 
 using namespace kestrelo;
 
@@ -104,6 +106,8 @@ int main(int argc, char** argv) {
     if (opt.headless) return run_headless(client, opt.sign_in, opt.autoplay ? opt.games : 0);
 
     load_fonts();
+    // A window's run is heard; without one it stays silent.
+    if (qEnvironmentVariable("KESTRELO_AUDIO") != "off") Appearance::of(client.scene())->use_qt_audio();
     QObject::connect(&core, &mysocket::openUrlRequested, [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); });
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &core, [&core](Qt::ApplicationState s) {
         // Only a real background counts as a pause; losing focus on a desktop does not.
