@@ -27,6 +27,9 @@ void Appearance::attach(hokm__main& table) {
 
     auto* button = new Theme_btn(&table);
     auto* panel = new Theme(&table);
+    // They belong to the table scene and draw over the table, the button under the panel.
+    button->set_scene(SceneId::table);
+    panel->set_scene(SceneId::table);
     m->panels().add(button);
     m->panels().add(panel);
     panel->close_for_all = [panel] {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/enums.h"
+#include "core/mysocket.h"
 #include "core/panel.h"
 #include "core/theme_code.h"
 #include "engine/loop.h"
@@ -152,7 +153,7 @@ class Theme_card : public QObject {
     QML_UNCREATABLE("owned by the theme panel")
     Q_PROPERTY(kestrelo::ui::Node* pnl READ pnl CONSTANT)
 public:
-    using QObject::QObject;
+    explicit Theme_card(QObject* parent = nullptr) : QObject(parent) { pnl_.set_active(false); }
     ui::Node* pnl() { return &pnl_; }
 
 private:
@@ -181,7 +182,7 @@ public:
     ui::Image* spinner() { return &spinner_; }
 
 private:
-    mysocket* manager_ = nullptr;
+    QPointer<mysocket> manager_;  // the core may go before the table at the end of the run
     QPointer<Theme> panel_;
     ui::Button btn_;
     ui::Image spinner_;
@@ -245,7 +246,7 @@ private:
     void toggle_sub_panel(ui::Node* chosen);
     void lay_out();
 
-    mysocket* manager_ = nullptr;
+    QPointer<mysocket> manager_;  // the core may go before the table at the end of the run
     QPointer<hokm__main> table_;
     QPointer<Theme_btn> button_;
     Theme_textures* textures_ = nullptr;

@@ -161,6 +161,27 @@ TEST(Theme, PickersWrapAroundAndTheCentreClothFollowsItsSliderOnlyWhileOn) {
     EXPECT_EQ(f.runner(), 172);
 }
 
+TEST(Theme, EachSubPanelButtonOpensItsOwnAndClosesTheOthersOrItself) {
+    AppearanceFixture f;
+    Theme& t = f.theme();
+    t.show();
+    ui::Node* table = t.theme_table()->pnl();
+    ui::Node* card = t.theme_card()->pnl();
+    ui::Node* back = t.theme_back_card()->pnl();
+    const auto open = [&] { return std::vector<bool>{table->active(), card->active(), back->active()}; };
+    EXPECT_EQ(open(), (std::vector<bool>{true, false, false}));  // the panel opens on its Table part
+    t.btn_card_OnClick();
+    EXPECT_EQ(open(), (std::vector<bool>{false, true, false}));
+    t.btn_back_card_OnClick();
+    EXPECT_EQ(open(), (std::vector<bool>{false, false, true}));
+    EXPECT_TRUE(t.theme_back_card()->img_preview()->active());
+    t.btn_back_card_OnClick();
+    EXPECT_EQ(open(), (std::vector<bool>{false, false, false}));
+    EXPECT_FALSE(t.theme_back_card()->img_preview()->active());
+    t.btn_table_OnClick();
+    EXPECT_EQ(open(), (std::vector<bool>{true, false, false}));
+}
+
 TEST(Theme, BrowsingEveryBackHoldsOnlyThePicturesOnScreen) {
     AppearanceFixture f;
     Theme& t = f.theme();

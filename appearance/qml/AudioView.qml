@@ -12,7 +12,7 @@ Item {
     KPanel {
         id: sheet
         width: parent.width - 60
-        height: 760
+        height: 660
         anchors.centerIn: parent
 
         KText {

@@ -21,7 +21,7 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 12
-        color: "#ee12202b"
+        color: "#f812202b"
 
         Column {
             anchors.fill: parent
@@ -98,22 +98,20 @@ Item {
                     }
                 }
 
-                // Back card: the back on a card, and its picker.
-                Row {
+                // Back card: the back on a card, and its picker under it.
+                Column {
                     anchors.fill: parent
-                    spacing: 26
-                    layoutDirection: root.rtl ? Qt.RightToLeft : Qt.LeftToRight
+                    spacing: 18
                     visible: root.backSub && root.backSub.pnl.active
                     CardBack {
+                        anchors.horizontalCenter: parent.horizontalCenter
                         source: root.backSub ? root.backSub.img_preview.source : ""
-                        visible: root.backSub ? root.backSub.img_preview.active : false
-                        width: 220
-                        height: 308
-                        anchors.verticalCenter: parent.verticalCenter
+                        opacity: root.backSub && root.backSub.img_preview.active ? 1 : 0
+                        width: 200
+                        height: 280
                     }
                     StepRow {
-                        width: parent.width - 246
-                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width
                         slider: root.backSub ? root.backSub.sldr : null
                         next: root.backSub ? root.backSub.btn_next : null
                         previous: root.backSub ? root.backSub.btn_previous : null

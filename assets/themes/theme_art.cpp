@@ -2,7 +2,7 @@
 // (JPEG) that serve as table cloth, centre cloth and card back. Which picture is what:
 //
 //   1-4      classic card backs: a fine lattice in red, blue, green and black
-//   5-29     felt in colour families (greens, blues, reds, greys, purples, browns, teals)
+//   5-29     felt in colour families (blues, reds, purples, teals, greens, greys, browns)
 //   30-101   centre cloths: twelve geometric and girih-style patterns in six palettes
 //   102-106  the house felts (102 is the default table)
 //   107-139  cloths: checks, tartans, and patterns laid faintly over felt, in three palettes
@@ -54,15 +54,17 @@ const std::array<Palette, 12>& palettes() {
 
 const Palette& pal(int i) { return palettes()[static_cast<std::size_t>(i)]; }
 
-// Felt colours of pictures 5 to 29, grouped by family.
+// Felt colours of pictures 5 to 29, grouped by family. Picture 18 (the quick-play table's, and
+// the one shown for a missing picture) is the classic green.
 constexpr std::array<const char*, 25> felt_colours{
-    "#1d6b45", "#24803f", "#0f4d3a", "#3a6e34", "#1b5e5a",  // greens
-    "#1d4f8a", "#163a63", "#2a68a8", "#0f2f4f",             // blues
-    "#8a1c24", "#6b1420", "#a0382c", "#5a1830",             // reds
-    "#3a3f45", "#23262a", "#5b6168",                        // greys
-    "#4b2a6b", "#5e2750", "#3a2356",                        // purples
-    "#6b4a2a", "#8a6a3f", "#4a3322",                        // browns
-    "#0f6a6a", "#127a8a", "#1f5f58",                        // teals
+    "#1d4f8a", "#163a63", "#2a68a8", "#0f2f4f",             // blues, 5-8
+    "#8a1c24", "#6b1420", "#a0382c", "#5a1830",             // reds, 9-12
+    "#4b2a6b", "#5e2750", "#3a2356",                        // purples, 13-15
+    "#0f6a6a", "#127a8a",                                   // teals, 16-17
+    "#1d6b45", "#24803f", "#0f4d3a", "#3a6e34", "#1b5e5a",  // greens, 18-22
+    "#3a3f45", "#23262a", "#5b6168",                        // greys, 23-25
+    "#6b4a2a", "#8a6a3f", "#4a3322",                        // browns, 26-28
+    "#1f5f58",                                              // a deep teal, 29
 };
 constexpr std::array<const char*, 5> house_felts{"#1a6b44", "#18386b", "#6e1626", "#1e2124", "#7a5a34"};
 
