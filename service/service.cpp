@@ -6,6 +6,7 @@
 #include "service/accounts/accounts.h"
 #include "service/game/quick_play.h"
 #include "service/storage/secret_hash.h"
+#include "service/themes/themes.h"
 #include "service/wire/advertise.h"
 #include "service/wire/certificate.h"
 #include "service/wire/https_server.h"
@@ -54,6 +55,8 @@ Service::Service(Config config)
     add_core_handlers(*hub_);
     quick_play_ = std::make_unique<QuickPlay>(*hub_, *storage_, config_.game, config_.log);
     quick_play_->install();
+    themes_ = std::make_unique<Themes>(*hub_, *storage_, config_.log);
+    themes_->install();
     accounts_ = std::make_unique<Accounts>(AccountsContext{
         *storage_, config_, *config_.clock, *limit_log_, config_.log, [this](const std::function<void(Hub&)>& f) {
             std::lock_guard lock(mu_);

@@ -14,6 +14,7 @@ namespace service {
 
 class Accounts;
 class QuickPlay;
+class Themes;
 
 // Where a started service can be reached.
 struct Started {
@@ -91,6 +92,7 @@ private:
     std::unique_ptr<Hub> hub_;
     std::mutex mu_;
     std::unique_ptr<QuickPlay> quick_play_;
+    std::unique_ptr<Themes> themes_;
     std::unique_ptr<Accounts> accounts_;  // last: its worker reaches the hub under mu_
 };
 
