@@ -64,7 +64,7 @@ void qt_audio_output::music_load(int track) {
     sink_.reset();
     if (track < 0 || track >= static_cast<int>(track_files.size()) || QMediaDevices::defaultAudioOutput().isNull()) return;
     if (track != track_) {
-        QFile f(QLatin1String(track_files[static_cast<std::size_t>(track)]));
+        QFile f{QString::fromLatin1(track_files[static_cast<std::size_t>(track)])};
         track_pcm_ = f.open(QIODevice::ReadOnly) ? parse_wav(f.readAll()) : std::nullopt;
         track_ = track;
         if (!track_pcm_) engine::log_line("sound: cannot read music track " + std::to_string(track));

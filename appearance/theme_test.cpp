@@ -184,18 +184,29 @@ TEST(Theme, EachSubPanelButtonOpensItsOwnAndClosesTheOthersOrItself) {
 
 TEST(Theme, BrowsingEveryBackHoldsOnlyThePicturesOnScreen) {
     AppearanceFixture f;
+    f.core().theme_tbl = "0001005000";  // the centre cloth on: three pictures on the table
+    f.theme().theme_set();
     Theme& t = f.theme();
     t.show();
     t.btn_back_card_OnClick();
     Theme_back_card& b = *t.theme_back_card();
+    const int loads = f.appearance->textures.loads();
+    int shared = 0;  // backs that are the cloth's or the centre cloth's picture too
     for (int i = 0; i < Theme_back_card::length; ++i) {
         b.btn_next()->click();
-        EXPECT_LE(f.appearance->textures.live(), 3);  // cloth, back, and no centre cloth here
+        const std::set<int> on_screen{f.cloth(), f.runner(), f.back()};
+        shared += on_screen.size() < 3;
+        // The cloth, the centre cloth and the back: nothing else stays loaded.
+        ASSERT_EQ(f.appearance->textures.live(), static_cast<int>(on_screen.size())) << i;
     }
-    EXPECT_GE(f.appearance->textures.loads(), Theme_back_card::length);
+    EXPECT_EQ(shared, 2);
+    EXPECT_EQ(f.appearance->textures.loads() - loads, Theme_back_card::length - shared);  // each other back once
     t.btn_cancel_OnClick();
-    EXPECT_LE(f.appearance->textures.live(), 2);
+    EXPECT_EQ(f.appearance->textures.live(), 3);
     EXPECT_TRUE(b.img_preview()->source().isEmpty());  // the preview went with the sub-panel
+    t.show();
+    t.theme_table()->tgl_runner()->flip();
+    EXPECT_EQ(f.appearance->textures.live(), 2);  // the centre cloth's texture went with it
 }
 
 // --- OK and Cancel ------------------------------------------------------------------------------------------------------
