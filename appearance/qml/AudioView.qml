@@ -14,6 +14,8 @@ Item {
         width: parent.width - 60
         height: 660
         anchors.centerIn: parent
+        // A wide window leaves a short canvas: the panel shrinks to fit it.
+        scale: Math.min(1, (root.height - 40) / height)
 
         KText {
             id: title

@@ -13,6 +13,8 @@ Item {
         width: parent.width - 60
         height: 600
         anchors.centerIn: parent
+        // A wide window leaves a short canvas: the panel shrinks to fit it.
+        scale: Math.min(1, (root.height - 40) / height)
 
         KText {
             y: 40

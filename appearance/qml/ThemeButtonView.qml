@@ -16,7 +16,7 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.rightMargin: 18
-        anchors.bottomMargin: 150
+        anchors.bottomMargin: 24
         color: tap.pressed ? "#0b1a22" : "#d90b1a22"
         border.color: Style.gold
         border.width: 3

@@ -21,6 +21,9 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 12
+        // A wide window leaves a short canvas: the panel shrinks to fit it.
+        transformOrigin: Item.Bottom
+        scale: Math.min(1, (root.height - 24) / height)
         color: "#f812202b"
 
         Column {
