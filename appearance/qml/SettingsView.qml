@@ -11,7 +11,7 @@ Item {
 
     KPanel {
         width: parent.width - 60
-        height: 600
+        height: 430
         anchors.centerIn: parent
         // A wide window leaves a short canvas: the panel shrinks to fit it.
         scale: Math.min(1, (root.height - 40) / height)
