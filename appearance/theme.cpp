@@ -7,6 +7,7 @@
 #include "core/messages.h"
 #include "core/mysocket.h"
 #include "core/preference_keys.h"
+#include "engine/log.h"
 #include "net/record.h"
 #include "net/request.h"
 #include "table/hokm_main.h"
@@ -378,6 +379,7 @@ void Theme::btn_cancel_OnClick() {
 }
 
 void Theme::request_lost() {
+    engine::log_line("theme: 43 abandoned");
     if (button_) button_->spinner_stop();
 }
 
@@ -389,6 +391,8 @@ void Theme::theme_data_receive(const std::string& sender, const std::string& dat
     net::field(j, "res", res);
     net::field(j, "val", val);
     const bool accepted = res == 1;
+    engine::log_line("theme: 71 res " + std::to_string(res) + " val " + (theme_code::valid(val) ? val : "(not a theme)") +
+                     (sender.empty() ? " (the answer)" : sender == m.my_id.toStdString() ? " from this user" : " from another member"));
     if (sender.empty()) {
         // The answer to this user's own "43"; the core has taken `val` as the user's theme.
         if (button_) button_->spinner_stop();
