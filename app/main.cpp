@@ -33,6 +33,7 @@ Q_IMPORT_QML_PLUGIN(Kestrelo_TablePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_AccountsPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_LobbyPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_AppearancePlugin)
+Q_IMPORT_QML_PLUGIN(Kestrelo_AppPlugin)
 
 using namespace kestrelo;
 
@@ -179,6 +180,10 @@ int main(int argc, char** argv) {
     engine.load(QUrl("qrc:/Kestrelo/App/Main.qml"));
     if (engine.rootObjects().isEmpty()) return 1;
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    if (window && opt.width > 0) {
+        window->setMinimumSize({std::min(window->minimumWidth(), opt.width), std::min(window->minimumHeight(), opt.height)});
+        window->resize(opt.width, opt.height);
+    }
     client.start_frames();
 
     if (!opt.screenshot.isEmpty() && window) {

@@ -56,7 +56,7 @@ double line_difference(const QImage& img, int a, int b, bool columns) {
 
 TEST(ThemeAssets, TheGeneratorsDrawTheSameBytesEveryTime) {
     expect_same_output(KESTRELO_THEME_ART, KESTRELO_THEME_ART_DIR, "images/tex", kestrelo::theme_code::picture_count);
-    expect_same_output(KESTRELO_SOUND_SYNTH, KESTRELO_SOUND_DIR, "sounds", 12);
+    expect_same_output(KESTRELO_SOUND_SYNTH, KESTRELO_SOUND_DIR, "sounds", 13);
 }
 
 TEST(ThemeAssets, EveryPictureIsASeamlessSquareTile) {
@@ -87,7 +87,7 @@ TEST(ThemeAssets, EverySoundIsReadablePcm) {
     };
     const Clip clips[] = {{"ase_1", 0.03, 0.5},     {"ase_2_partap", 0.05, 0.5}, {"partap", 0.05, 0.5},  {"deal", 0.05, 0.5},
                           {"table_jame", 0.1, 1},   {"game_end", 1, 4},          {"end_fire", 1, 4},     {"dast_user", 0.02, 0.3},
-                          {"loser_1", 0.5, 2},      {"loser_2", 0.5, 2},         {"lounge", 15, 60},     {"sitar", 15, 60}};
+                          {"loser_1", 0.5, 2},      {"loser_2", 0.5, 2},         {"your_turn", 0.2, 1},         {"lounge", 15, 60},     {"sitar", 15, 60}};
     for (const Clip& c : clips) {
         QFile f(QStringLiteral(":/sounds/%1.wav").arg(QLatin1String(c.name)));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.name;

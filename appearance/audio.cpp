@@ -186,6 +186,7 @@ std::string Audio::clip_of(int clip) {
         case game_end: return "game_end";
         case end_fire: return "end_fire";
         case dast_user: return "dast_user";
+        case your_turn: return "your_turn";
         default: return {};
     }
 }
@@ -199,6 +200,7 @@ double Audio::factor_of(int clip) {
         case table_jame: return 1.0 / 5;
         case barandeh_jaygah: return 0.5;
         case dast_user: return 1.0 / 7;
+        case your_turn: return 0.35;
         default: return 1;
     }
 }
@@ -245,6 +247,7 @@ void table_sound::play(audio_fx fx, int source) {
         case audio_fx::table_jame: audio_->play_fx(source, Audio::table_jame); break;
         case audio_fx::barandeh_jaygah: audio_->play_fx(source, Audio::barandeh_jaygah); break;
         case audio_fx::dast_user: audio_->play_fx(source, Audio::dast_user); break;
+        case audio_fx::your_turn: audio_->play_fx(source, Audio::your_turn); break;
         // Without the result, the end of a game sounds as it does for the losing side.
         case audio_fx::end_fire:
         case audio_fx::game_end:

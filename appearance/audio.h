@@ -33,9 +33,10 @@ class Audio : public Panel {
     Q_PROPERTY(kestrelo::ui::Button* btn_cancel READ btn_cancel CONSTANT)
     Q_PROPERTY(bool rtl READ rtl NOTIFY laidOut)
 public:
-    // The effects by value, as the table names them (value 0 has no clip).
+    // The effects by value, as the table names them (value 0 has no clip); `your_turn` is the
+    // call the table makes when the user is to cut, choose trump or play.
     enum fx : int {
-        none = 0, ase_1, ase_2_partap, partap, deal, table_jame, barandeh_jaygah, game_end, end_fire, dast_user
+        none = 0, ase_1, ase_2_partap, partap, deal, table_jame, barandeh_jaygah, game_end, end_fire, dast_user, your_turn
     };
     // The three sources of the table for the end-of-game sounds; cards play on their own index.
     static constexpr int source_centre = -1, source_right = -2, source_left = -3;

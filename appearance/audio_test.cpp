@@ -35,6 +35,7 @@ TEST(Audio, EveryTableEffectPlaysItsClipAtItsFactor) {
         {audio_fx::table_jame, "table_jame", 0.2},
         {audio_fx::barandeh_jaygah, "ase_2_partap", 0.5},  // the landing's clip, at its factor
         {audio_fx::dast_user, "dast_user", 1.0 / 7},
+        {audio_fx::your_turn, "your_turn", 0.35},
     };
     for (const Case& c : cases) {
         f.out->effects.clear();

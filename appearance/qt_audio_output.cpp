@@ -16,8 +16,8 @@ namespace kestrelo {
 namespace {
 
 constexpr std::array<const char*, 2> track_files{":/sounds/lounge.wav", ":/sounds/sitar.wav"};
-constexpr std::array<const char*, 10> effect_clips{"ase_1",   "ase_2_partap", "partap",    "deal",    "table_jame",
-                                                   "game_end", "end_fire",     "dast_user", "loser_1", "loser_2"};
+constexpr std::array<const char*, 11> effect_clips{"ase_1",   "ase_2_partap", "partap",    "deal",    "table_jame", "game_end",
+                                                   "end_fire", "dast_user",    "loser_1",   "loser_2", "your_turn"};
 constexpr int copies_per_clip = 3;
 
 }  // namespace

@@ -124,6 +124,7 @@ game_flow::game_flow(hokm__main& table) : t_(table), hud_(table) {
     h.crown_show = [this](int seat) { hud_.crown_()->show(seat); };
     h.turn_show = [this](int seat) { hud_.turn().set_user_turn(seat); };
     h.icons_fly = [this] { hud_.icons_fly(); };
+    h.not_yet = [this] { hud_.not_yet(); };
     t_.steps.user0_cope_touch = [this](int cope_index) { user0_cope_touch(cope_index); };
     h.start_game = [this](const net::receive_Base& play_message, const std::string& type, int play_counter) {
         play(play_message, type, play_counter);
@@ -620,7 +621,9 @@ engine::Routine game_flow::game_end_continue(bool by_request, bool was_playing, 
     hud_.badge().hide();
     hud_.turn().reset();
     if (t_.hooks.tutorial) t_.hooks.tutorial("game_end");
-    if (t_.hooks.level_bar_show) t_.hooks.level_bar_show();
+    // The level bar comes back with the new chips and score: at once after an agreed end, else when
+    // the end panel's OK hands them over (until then it would show the old ones beside the new).
+    if (by_request && t_.hooks.level_bar_show) t_.hooks.level_bar_show();
     if (by_request) {
         if (t_.hooks.tutorial) t_.hooks.tutorial("join_waiting");
         if (was_playing) c.coin_set(c.hz.get_entry_fee(t_.rules.level));
@@ -670,6 +673,7 @@ void game_flow::levels_update(const std::string& levels, qint64 score, qint64 ch
     for (const auto& [id, level] : parse_levels(levels))
         if (q(id) == c.my_id) own_level = level;
     c.game_level_score_coin_update(own_level, score, chip);
+    if (t_.hooks.level_bar_show) t_.hooks.level_bar_show();
     if (c.host == "0")
         t_.leave_table(true);
     else if (t_.hooks.tutorial)

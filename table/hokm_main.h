@@ -163,6 +163,7 @@ public:
         std::function<void()> timer_pause;
         std::function<void()> timer_hide;
         std::function<void()> level_bar_hide;
+        std::function<void()> not_yet;  // a hand card taken out of turn: say why it stays
         // Heads-up display, called by the choreography.
         std::function<void(int seat, bool delay)> crown_init;  // seat -1 hides the crown
         std::function<void()> icons_fly;                       // icons fly to their users' new seats
@@ -253,6 +254,9 @@ public:
     void take_from_hand(int card_index);
     // Marks the hand's cards playable when the local user is to play.
     void set_dast_play();
+    // A card of the hand was pressed while it may not be played: it rises a little and settles back,
+    // and the heads-up display says why.
+    void hand_card_refused(drag& c);
 
     // A card another seat played (ordering code), thrown onto the table from that seat.
     void card_game_other(int card_2_59, int seat, int card_turn);

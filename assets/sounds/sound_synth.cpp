@@ -5,6 +5,7 @@
 //   sounds/partap.wav         a played card lands             sounds/dast_user.wav   a hand card is picked up
 //   sounds/game_end.wav       the end-of-game chime           sounds/end_fire.wav    a firework
 //   sounds/loser_1.wav, sounds/loser_2.wav                    two falling sighs for the losing side
+//   sounds/your_turn.wav      a soft two-note call: the user is to play
 //   sounds/lounge.wav         music: a soft jazz loop (electric piano, bass, brushes, vibraphone)
 //   sounds/sitar.wav          music: a setar over a drone and a tombak in 6/8, in the Shur mode
 //
@@ -108,6 +109,23 @@ Buffer hand_pick() {  // a soft click
         tone[i] = std::sin(2 * pi * 1900 * t) * env(t, 0.001, 0.012);
     }
     return sum({{&click, 1.0}, {&tone, 0.3}}, 0.06);
+}
+
+// A wooden mallet on a bar: a sine with its fourth partial, quickly damped.
+Buffer mallet(double hz, double seconds) {
+    Buffer b(samples(seconds));
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        b[i] = (std::sin(2 * pi * hz * t) + 0.3 * std::sin(2 * pi * hz * 3.98 * t) * std::exp(-t / 0.03)) * env(t, 0.002, 0.14);
+    }
+    return b;
+}
+
+Buffer your_turn_call() {
+    Buffer b(samples(0.5), 0.0);
+    mix_into(b, mallet(midi_hz(76), 0.4), 0, 0.8);            // E
+    mix_into(b, mallet(midi_hz(81), 0.4), samples(0.11), 1);  // A above it
+    return b;
 }
 
 // A struck bell: frequency modulation at an inharmonic ratio, fading.
@@ -395,6 +413,7 @@ int main(int argc, char** argv) {
         {"dast_user", hand_pick},
         {"loser_1", [] { return sigh(55, 52, 1.2, 900, 71); }},
         {"loser_2", [] { return sigh(50, 43, 1.0, 700, 72); }},
+        {"your_turn", your_turn_call},
         {"lounge", lounge},
         {"sitar", sitar},
     };

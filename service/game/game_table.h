@@ -68,6 +68,7 @@ public:
     int person_time_outs = 0;        // moves the service made for a person whose time ran out
     std::string result;
     hokm::Shuffler bot_rng{0};  // the bots' own choices, from the seed
+    hokm::Strength bots = hokm::Strength::normal;  // how well the bots play
 
     // The quick-play answer that seats a player: part "qplay", res 7, the table snapshot, and the
     // `play` message's `cards` and `time` for the ace deal. Holds the table key: never log it.

@@ -203,6 +203,7 @@ bool QuickPlay::open_table(std::int64_t now) {
         return true;
     }
     table->set_game_id(started.game_id);
+    table->bots = bot_strength_for(settings_, table->rules().level);
     queue_.erase(queue_.begin(), queue_.begin() + kTableSize);
     release_bots_if_alone();
 
@@ -215,7 +216,8 @@ bool QuickPlay::open_table(std::int64_t now) {
         table->qplay_entry(hub_.table_last_counter(table->id()), TableRunner::first_cut_opens(*table, now));
     for (const auto& s : table->seated())
         if (!s.bot) hub_.push(s.sid, entry);
-    log_("quick-play game " + std::to_string(started.game_id) + " opened for users " + who);
+    log_("quick-play game " + std::to_string(started.game_id) + " opened for users " + who + ", " +
+         hokm::strength_name(table->bots) + " bots");
     runner_.open(std::move(table), now);
     return true;
 }

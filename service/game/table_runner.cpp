@@ -128,8 +128,8 @@ void TableRunner::bot_move(GameTable& t, std::int64_t now) {
     std::optional<hokm::Event> e;
     switch (g.phase()) {
         case Phase::cut: e = g.cut(p, hokm::bot_cut(t.bot_rng)); break;
-        case Phase::trump: e = g.choose_trump(p, hokm::bot_trump(g.first_five(), t.rules().sna, t.bot_rng)); break;
-        case Phase::play: e = g.play(p, hokm::bot_play(g.seat_view(p), t.bot_rng)); break;
+        case Phase::trump: e = g.choose_trump(p, hokm::bot_trump(g.first_five(), t.rules().sna)); break;
+        case Phase::play: e = g.play(p, hokm::bot_play(g.seat_view(p), t.bots, t.bot_rng)); break;
         case Phase::over: return;
     }
     if (!e) e = g.time_out();  // the policy always has a move; keep the game going whatever happens
