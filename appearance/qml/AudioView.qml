@@ -11,7 +11,7 @@ Item {
 
     KPanel {
         id: sheet
-        width: parent.width - 60
+        width: Math.min(parent.width, 720) - 60
         height: 660
         anchors.centerIn: parent
         // A wide window leaves a short canvas: the panel shrinks to fit it.

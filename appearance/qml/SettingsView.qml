@@ -10,7 +10,7 @@ Item {
     MouseArea { anchors.fill: parent }
 
     KPanel {
-        width: parent.width - 60
+        width: Math.min(parent.width, 720) - 60
         height: 430
         anchors.centerIn: parent
         // A wide window leaves a short canvas: the panel shrinks to fit it.

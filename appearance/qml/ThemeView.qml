@@ -16,7 +16,7 @@ Item {
 
     KPanel {
         id: sheet
-        width: parent.width - 24
+        width: Math.min(parent.width, 720) - 24
         height: 640
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
