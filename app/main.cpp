@@ -56,7 +56,7 @@ QByteArray texts_json() {
 
 void load_fonts() {
     for (const char* f : {":/fonts/NotoSans-Regular.ttf", ":/fonts/NotoSans-Bold.ttf", ":/fonts/NotoSansArabic-Regular.ttf",
-                          ":/fonts/NotoSansArabic-Bold.ttf"})
+                          ":/fonts/NotoSansArabic-Bold.ttf", ":/fonts/NotoSansSymbols2-Regular.ttf"})
         QFontDatabase::addApplicationFont(QString::fromLatin1(f));
 }
 

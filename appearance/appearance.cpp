@@ -48,6 +48,8 @@ void Appearance::attach(hokm__main& table) {
     table.hooks.theme = [panel](const std::string& sender, const std::string& data) { panel->theme_data_receive(sender, data); };
     table.hooks.themes_set = [panel] { panel->theme_set(); };
     table.on_table_request_lost("43", [panel](const std::string&, std::int64_t, std::int64_t) { panel->request_lost(); });
+    // In the table's back-key order the theme panel comes after the end of a game and the coin panel.
+    table.on_back_key(90, [panel] { return panel->shown(); }, [panel] { panel->btn_cancel_OnClick(); });
     table.set_audio(std::make_unique<table_sound>(&audio));
 }
 
@@ -81,8 +83,6 @@ Appearance* install_appearance(MainScene& scene, std::unique_ptr<audio_output> o
     };
 
     Pnl_Mother& mother = *m.pnl_mother_GO;
-    mother.add_back_rule(Pnl_Mother::theme_panel, [a] { return a->theme() && a->theme()->shown(); },
-                         [a] { a->theme()->btn_cancel_OnClick(); });
     mother.add_back_rule(Pnl_Mother::settings, [a] { return a->pnl_settings.shown(); },
                          [a] { a->pnl_settings.btn_cancel_OnClick(); });
     mother.add_back_rule(Pnl_Mother::settings, [a] { return a->audio.shown(); }, [a] { a->audio.btn_cancel_OnClick(); });

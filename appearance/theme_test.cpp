@@ -391,4 +391,10 @@ TEST(Theme, TheTablesBackKeyCancelsThePanel) {
     f.run(0.1);
     EXPECT_FALSE(f.theme().shown());
     EXPECT_EQ(f.cloth(), AppearanceFixture::pictures_of("0050010007").cloth);
+    EXPECT_FALSE(f.core().message->shown());
+    // With the panel closed the key is the table's leave button again.
+    f.core().pnl_mother_GO->back_key();
+    f.run(0.1);
+    EXPECT_TRUE(f.core().message->shown());
+    EXPECT_EQ(f.core().message->text()->text(), f.core().tr_(messages::left_question));
 }

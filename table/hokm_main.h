@@ -20,6 +20,7 @@
 #include "engine/loop.h"
 #include "engine/physics.h"
 #include "engine/routine.h"
+#include "hokm/choreography_times.h"
 #include "hokm/hand.h"
 #include "hokm/rules_info.h"
 #include "net/record.h"
@@ -74,8 +75,13 @@ struct hokm_table_Get {
 };
 NET_RECORD(hokm_table_Get, table_id, key)
 
-// The waits after which the table releases the game-play gate, in tenths of a second.
-enum class game_play_in_use : int { card_1_2_3 = 10, trick_end = 35, end_game = 30 };
+// The waits after which the table releases the game-play gate, in tenths of a second; the service
+// opens the next move as long after a card or a trick.
+enum class game_play_in_use : int {
+    card_1_2_3 = hokm::choreography::kAfterCardMs / 100,
+    trick_end = hokm::choreography::kAfterTrickMs / 100,
+    end_game = 30
+};
 
 namespace seating {
 // Server position of the pivot of the seat rotation: the local user if he plays, else the host if
@@ -122,6 +128,12 @@ public:
     void profile(const std::string& data) override;
     int hakem() const override { return hakem_; }
     void theme_changed(const std::string& sender, const std::string& data) override { theme_data_receive(sender, data); }
+    bool back_key_panel_open() override;
+    void back_key_close_panel() override;
+    void back_key_leave() override { btn_leave_table_click(); }
+    // A panel of the table the back key closes, at its place in the table's order: the end-of-game
+    // panel is at place 70, the coin panel's is 80, the theme panel's 90, the stake help's 100.
+    void on_back_key(int place, std::function<bool()> open, std::function<void()> close);
     // The "71" theme message for this table, for the themes.
     void theme_data_receive(const std::string& sender, const std::string& t);
 
@@ -386,6 +398,12 @@ private:
     std::unique_ptr<table_audio> audio_;
     std::map<std::string, PartHandler, std::less<>> routes_;
     std::map<std::string, LostHandler, std::less<>> lost_;
+    struct BackPanel {
+        int place;
+        std::function<bool()> open;
+        std::function<void()> close;
+    };
+    std::vector<BackPanel> back_panels_;  // by place
     engine::Loop::Hook physics_hook_, motion_hook_, publish_hook_;
     engine::RoutineGroup routines_;
     std::mt19937 random_{std::random_device{}()};
