@@ -89,6 +89,12 @@ AppOptions AppOptions::parse(const QStringList& args) {
                 o.table_theme = *v;
                 if (!theme_code::valid(o.table_theme.toStdString())) o.error = "--table-theme needs a theme text of ten digits";
             }
+        } else if (a == "--demo-room") {
+            if (auto v = value("--demo-room")) {
+                o.demo_room = *v;
+                if (o.demo_room != "menu" && o.demo_room != "members" && o.demo_room != "seats")
+                    o.error = "--demo-room is menu, members or seats";
+            }
         } else {
             o.error = "unknown option " + a;
         }
@@ -118,6 +124,8 @@ QString AppOptions::usage() {
         "  --demo-theme [table|back] the demonstration table with the theme panel open on its table or card-back part\n"
         "  --demo-panel NAME         the games list with the panel NAME open (audio, pnl_settings, ...), without a service\n"
         "  --table-theme CODE        with a demonstration table: show it under the host's theme CODE (ten digits)\n"
+        "  --demo-room menu|members|seats  a waiting table you host with five ready: your table menu, the member\n"
+        "                            list, or (partners chosen) the seats Play opens\n"
         "  --headless                run without a window, logging the session's state changes\n"
         "  --sign-in EMAIL           with --headless: sign in as EMAIL (password from KESTRELO_PASSWORD)\n"
         "                            when the device has no account yet\n"

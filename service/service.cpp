@@ -5,6 +5,7 @@
 
 #include "service/accounts/accounts.h"
 #include "service/game/quick_play.h"
+#include "service/room/room.h"
 #include "service/storage/secret_hash.h"
 #include "service/themes/themes.h"
 #include "service/wire/advertise.h"
@@ -55,6 +56,9 @@ Service::Service(Config config)
     add_core_handlers(*hub_);
     quick_play_ = std::make_unique<QuickPlay>(*hub_, *storage_, config_.game, config_.log);
     quick_play_->install();
+    // The rooms take over leaving and end requests, and hand quick-play tables to the runner.
+    rooms_ = std::make_unique<Rooms>(*hub_, *storage_, config_.game, config_.log, quick_play_->runner());
+    rooms_->install();
     themes_ = std::make_unique<Themes>(*hub_, *storage_, config_.log);
     themes_->install();
     accounts_ = std::make_unique<Accounts>(AccountsContext{

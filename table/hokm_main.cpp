@@ -114,6 +114,10 @@ hokm__main::hokm__main(QObject* parent)
         else touches_->pointer_up();
     };
     flow_ = std::make_unique<game_flow>(*this);
+    on_back_key(60, [this] { return hooks.room_panel_open && hooks.room_panel_open(); },
+                [this] {
+                    if (hooks.room_panel_close) hooks.room_panel_close();
+                });
     on_back_key(70, [this] { return flow_ && flow_->hud().end_game()->active(); },
                 [this] { flow_->hud().end_game()->btn_ok_onclick(); });
 }
@@ -185,6 +189,7 @@ void hokm__main::init_main(mysocket* manager, QObject*) {
     players_set_positions();
     for (player_Icon* p : player) p->set_rtl(manager_->App_RightToLeft);
     flow_->init_main(manager_);
+    if (hooks.room_init) hooks.room_init(manager_);
 }
 
 void hokm__main::recive_data(const net::receive_Base& json) {
@@ -384,7 +389,8 @@ void hokm__main::cope_Forward_Residam() {
 // --- leaving and readiness ------------------------------------------------------------------------------
 
 // The table's own panels the back key closes, in its order (the shared panels that travel with the
-// table keep their own rules): the end-of-game panel, and those the features put in.
+// table keep their own rules): the room's (the players' picker, the menu, the member list), the
+// end-of-game panel, and those the features put in.
 void hokm__main::on_back_key(int place, std::function<bool()> open, std::function<void()> close) {
     const auto at = std::upper_bound(back_panels_.begin(), back_panels_.end(), place,
                                      [](int p, const BackPanel& b) { return p < b.place; });
