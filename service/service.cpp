@@ -59,7 +59,7 @@ Service::Service(Config config)
     // The rooms take over leaving and end requests, and hand quick-play tables to the runner.
     rooms_ = std::make_unique<Rooms>(*hub_, *storage_, config_.game, config_.log, quick_play_->runner());
     rooms_->install();
-    themes_ = std::make_unique<Themes>(*hub_, *storage_, config_.log);
+    themes_ = std::make_unique<Themes>(*hub_, *storage_, *rooms_, config_.log);
     themes_->install();
     accounts_ = std::make_unique<Accounts>(AccountsContext{
         *storage_, config_, *config_.clock, *limit_log_, config_.log, [this](const std::function<void(Hub&)>& f) {

@@ -1,12 +1,16 @@
 // Themes over real loopback UDP in virtual time: "43" keeps a user's own theme and answers "71";
-// what is not a theme changes nothing; a quick-play table keeps its fixed theme.
+// what is not a theme changes nothing; a quick-play table keeps its fixed theme; the host of a room
+// table dresses it for every member, and nobody else can.
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "hokm/rules_info.h"
 #include "net/aes256gcm.h"
+#include "net/base64.h"
 #include "net/core_replies.h"
 #include "scripted_client.h"
+#include "service/room/room.h"
 #include "service/service.h"
 #include "service/themes/theme_text.h"
 #include "temp_dir.h"
@@ -36,9 +40,10 @@ protected:
         started = svc->start();
     }
 
-    Player join(const std::string& name) {
+    Player join(const std::string& name, const std::string& theme = "0050010007") {
         Player p;
-        p.user = svc->provision_user({.name = name, .level = 4, .chips = 1000, .theme = "0050010007"});
+        p.user = svc->provision_user(
+            {.name = name, .email = name + "@example.com", .level = 4, .chips = 1000, .theme = theme});
         const std::string secret = net::Aes256gcm::NewKey(220);
         svc->provision_device(p.user, secret);
         const Bootstrap b;
@@ -77,6 +82,59 @@ protected:
         return {};
     }
     std::string theme_of(const Player& p) { return svc->storage().find_user(p.user)->theme; }
+
+    // A room table: `host` creates it, the others join; each enters its stream.
+    std::string room(Player& host, std::vector<Player*> members) {
+        hokm::hokm_Rules_Info rules;
+        rules.title = "Room";
+        const net::Json made = request(host, "table_get", [&](net::Request& r) {
+            hokm::write_request_members(hokm::RulesForm::table_get, rules, r);
+        });
+        const std::string id = made["table_id"];
+        host.client->enter_table(id, *net::base64_decode(made["key"].get<std::string>()), 0);
+        for (Player* p : members) {
+            const net::Json entry = request(*p, "table_join", [&](net::Request& r) { r.str("table_id", id); });
+            EXPECT_EQ(entry["theme_h_tbl"], table_theme(id)) << "a joiner's entry carries the table's theme";
+            p->client->enter_table(id, *net::base64_decode(entry["key"].get<std::string>()), entry["counter_t"]);
+        }
+        return id;
+    }
+    // The data of the personal answer to a request (a room's entry, a table's creation).
+    static net::Json request(Player& p, const std::string& part, const std::function<void(net::Request&)>& members) {
+        const std::int64_t cc = p.client->send_built([&](std::int64_t c) {
+            net::Request r;
+            r.num("cc", c);
+            members(r);
+            r.str("part", part);
+            return r;
+        });
+        for (const auto& m : p.client->exchange_until([cc](const net::receive_Base& m) { return m.cc == cc && !m.sender; }))
+            if (m.cc == cc && !m.sender) return net::parse_object(m.data.value_or("")).value_or(net::Json::object());
+        ADD_FAILURE() << "no answer to " << part;
+        return {};
+    }
+    // Sends "43" and collects what reaches `p` until its request is answered.
+    static std::vector<net::receive_Base> save_all(Player& p, const std::string& table, const std::string& val) {
+        const std::int64_t cc = p.client->send_built(
+            [&](std::int64_t c) { return net::Request().num("cc", c).str("part", "43").str("t_id", table).str("val", val); });
+        return p.client->exchange_until([cc](const net::receive_Base& m) { return m.cc == cc; });
+    }
+    // The "71" messages among `got` as (sender, val, res).
+    static std::vector<std::tuple<std::string, std::string, int>> themes_in(const std::vector<net::receive_Base>& got) {
+        std::vector<std::tuple<std::string, std::string, int>> out;
+        for (const auto& m : got)
+            if (m.part == "71") {
+                const net::Json j = *net::parse_object(*m.data);
+                out.emplace_back(m.sender.value_or(""), j.value("val", ""), j.value("res", -1));
+            }
+        return out;
+    }
+    std::string table_theme(const std::string& id) {
+        return svc->with_rooms([&](Rooms& rooms) {
+            const RoomTable* t = rooms.table(id);
+            return t ? t->theme : std::string("(no table)");
+        });
+    }
 
     TempDir dir;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
@@ -144,6 +202,83 @@ TEST_F(ThemesTest, AtAQuickPlayTableTheThemeIsTheUsersAloneAndTheTableKeepsItsOw
     // A table the sender does not sit at is not named back.
     Player eve = join("Eve");
     EXPECT_EQ(save(eve, table, "0000000001")["_table_id"], "");
+}
+
+TEST_F(ThemesTest, TheHostsThemeDressesHisTableForEveryMemberAndANewcomer) {
+    Player host = join("Ava", "0010010001");
+    Player bahram = join("Bahram", "0020010002"), cyrus = join("Cyrus", "0030010003");
+    const std::string id = room(host, {&bahram, &cyrus});
+    EXPECT_EQ(table_theme(id), "0010010001") << "a new table wears its host's theme";
+
+    // The host's answer is the table's broadcast, with him as its sender.
+    const auto answer = themes_in(save_all(host, id, "0421013099"));
+    ASSERT_EQ(answer.size(), 1U);
+    EXPECT_EQ(answer[0], std::make_tuple(std::to_string(host.user), std::string("0421013099"), 1));
+    EXPECT_EQ(theme_of(host), "0421013099");
+    EXPECT_EQ(table_theme(id), "0421013099");
+    for (Player* m : {&bahram, &cyrus}) {
+        const auto heard = themes_in(m->client->exchange(-1, false, 300ms));
+        ASSERT_EQ(heard.size(), 1U);
+        EXPECT_EQ(heard[0], answer[0]);
+    }
+    // Back after a reconnect, and entering afterwards: the table's theme, each keeping his own.
+    const net::Sync s = sync(bahram);
+    EXPECT_EQ(s.theme_h_tbl, "0421013099");
+    EXPECT_EQ(s.theme_h, "0020010002");
+    Player dina = join("Dina");
+    const net::Json entry = request(dina, "table_join", [&](net::Request& r) { r.str("table_id", id); });
+    EXPECT_EQ(entry["theme_h_tbl"], "0421013099");
+}
+
+TEST_F(ThemesTest, AMembersOrAMalformedThemeNeverChangesTheTable) {
+    Player host = join("Ava", "0010010001");
+    Player bahram = join("Bahram", "0020010002"), cyrus = join("Cyrus", "0030010003");
+    const std::string id = room(host, {&bahram, &cyrus});
+
+    // A member's own theme is his alone: answered without a sender, naming his table.
+    const net::Json mine = save(bahram, id, "0110010020");
+    EXPECT_EQ(mine["res"], 1);
+    EXPECT_EQ(mine["_table_id"], id);
+    EXPECT_EQ(theme_of(bahram), "0110010020");
+    // The host's malformed theme is refused like anyone's.
+    const net::Json bad = save(host, id, "0630000000");
+    EXPECT_EQ(bad["res"], 0);
+    EXPECT_EQ(bad["val"], "0010010001");
+    EXPECT_EQ(theme_of(host), "0010010001");
+    // A host naming a table he does not host changes only his own theme.
+    Player eve = join("Eve", "0040010004");
+    const std::string other = room(eve, {});
+    EXPECT_EQ(save(host, other, "0000000009")["res"], 1);
+    EXPECT_EQ(table_theme(other), "0040010004");
+
+    EXPECT_EQ(table_theme(id), "0010010001");
+    for (Player* m : {&host, &cyrus}) EXPECT_TRUE(themes_in(m->client->exchange(-1, false, 300ms)).empty());
+    EXPECT_EQ(sync(cyrus).theme_h_tbl, "0010010001");
+}
+
+TEST_F(ThemesTest, HostingPassesAndTheTableWearsTheNewHostsTheme) {
+    Player host = join("Ava", "0010010001");
+    Player bahram = join("Bahram", "0020010002");
+    const std::string id = room(host, {&bahram});
+    const std::int64_t cc = host.client->send_built([&](std::int64_t c) {
+        return net::Request().num("cc", c).str("table_id", id).str("new_host", std::to_string(bahram.user)).str("part", "h_transfer");
+    });
+    host.client->exchange_until([cc](const net::receive_Base& m) { return m.cc == cc; });
+    bool heard = false;
+    for (const auto& m : bahram.client->exchange(-1, false, 300ms))
+        if (m.part == "h_transfer") {
+            heard = true;
+            EXPECT_EQ(net::parse_object(*m.data)->value("theme_h", ""), "0020010002");
+        }
+    EXPECT_TRUE(heard);
+    EXPECT_EQ(table_theme(id), "0020010002");
+    // The old host is a member now: his theme stays his own.
+    EXPECT_EQ(themes_in(save_all(host, id, "0500010050")).size(), 1U);
+    EXPECT_EQ(table_theme(id), "0020010002");
+    const auto answer = themes_in(save_all(bahram, id, "0600010060"));
+    ASSERT_EQ(answer.size(), 1U);
+    EXPECT_EQ(std::get<0>(answer[0]), std::to_string(bahram.user));
+    EXPECT_EQ(table_theme(id), "0600010060");
 }
 
 }  // namespace
