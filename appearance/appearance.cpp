@@ -5,6 +5,7 @@
 #include "core/pnl_games.h"
 #include "core/pnl_mother.h"
 #include "qt_audio_output.h"
+#include "room/table_room.h"
 #include "table/hokm_main.h"
 
 namespace kestrelo {
@@ -51,6 +52,18 @@ void Appearance::attach(hokm__main& table) {
     // In the table's back-key order the theme panel comes after the end of a game and the coin panel.
     table.on_back_key(90, [panel] { return panel->shown(); }, [panel] { panel->btn_cancel_OnClick(); });
     table.set_audio(std::make_unique<table_sound>(&audio));
+    // The table menu's Sound and Theme open the sound panel and, unless a change is on its way,
+    // the theme panel.
+    if (table_room* room = table_room::of(table)) {
+        room->menu().hooks.sound = [this, m] {
+            audio.show();
+            m->panels().bring_to_front(&audio);
+        };
+        room->menu().hooks.theme = [button, panel, m] {
+            button->btn_OnClick();
+            if (panel->shown()) m->panels().bring_to_front(panel);
+        };
+    }
 }
 
 Appearance* install_appearance(MainScene& scene, std::unique_ptr<audio_output> output) {

@@ -167,7 +167,7 @@ public:
         std::function<void(const std::string& data)> profile;
         std::function<void(const std::string& sender, const std::string& data)> theme;
         std::function<void()> themes_set;
-        std::function<void(bool on)> menu_host_theme;  // the table menu's host-theme toggle, set by the themes
+        std::function<void(bool on)> menu_host_theme;  // sets the table menu's host-theme toggle (the room's)
         std::function<void(const std::string& what)> tutorial;
         std::function<void()> chat_badge_in_game;
         std::function<void()> help_first_time;
