@@ -14,9 +14,11 @@ Item {
         anchors.fill: parent
         spacing: 10
         layoutDirection: root.rtl ? Qt.RightToLeft : Qt.LeftToRight
-        StepButton { model: root.rtl ? root.next : root.previous; glyph: "‹" }
+        // The slider grows to the right in every language: each arrow points the way its button
+        // moves the thumb, wherever the row puts it.
+        StepButton { model: root.rtl ? root.next : root.previous; glyph: root.rtl ? "›" : "‹" }
         KSlider { width: root.width - 3 * 74 - 3 * 10 - 8; anchors.verticalCenter: parent.verticalCenter; model: root.slider }
-        StepButton { model: root.rtl ? root.previous : root.next; glyph: "›" }
+        StepButton { model: root.rtl ? root.previous : root.next; glyph: root.rtl ? "‹" : "›" }
         KText {
             width: 74
             anchors.verticalCenter: parent.verticalCenter
