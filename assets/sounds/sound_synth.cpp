@@ -388,7 +388,10 @@ Buffer sitar() {
         }
     }
     Buffer out = reverb_loop(mix, 0.3, 0.6);
-    normalise(out, 0.7);
+    // Plucks and drum strokes peak far above the ringing between them. Rounded off, the loop is
+    // about 3 dB louder than the lounge one, which its playing volume (slider / 160 against
+    // slider / 100) takes back: the two tracks sound alike in level.
+    soft_limit(out, 3, 0.7);
     return out;
 }
 

@@ -171,6 +171,13 @@ void normalise(Buffer& b, double peak) {
     for (double& v : b) v *= peak / m;
 }
 
+void soft_limit(Buffer& b, double drive, double peak) {
+    normalise(b, 1);
+    const double top = std::tanh(drive);
+    for (double& v : b) v = std::tanh(drive * v) / top;
+    normalise(b, peak);
+}
+
 bool write_wav(const std::string& path, const Buffer& b) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     if (!f) return false;

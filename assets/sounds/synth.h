@@ -58,6 +58,9 @@ Buffer reverb_loop(const Buffer& dry, double wet, double room);
 
 // Scales the buffer so its loudest sample is `peak`.
 void normalise(Buffer& b, double peak);
+// Rounds off the loudest peaks (tanh at `drive`) and scales to `peak`: a plucked loop with a high
+// crest factor sounds as loud as a smoother one at the same playing volume.
+void soft_limit(Buffer& b, double drive, double peak);
 
 // A mono 16-bit PCM WAV file.
 bool write_wav(const std::string& path, const Buffer& b);
