@@ -2,8 +2,8 @@
 
 // The themes at a room table with three real clients, shared by the end-to-end test (virtual time,
 // straight or through in-process relays) and the soak run (real time, the relay as its own
-// process). Ava hosts, Bahram follows the host's theme, Cyrus shows his own. Cyrus saves a theme:
-// it is his alone. Ava saves one through her table menu: the table wears it, Bahram's table shows
+// process). Ava hosts; Bahram and Cyrus follow the host's theme. Cyrus saves a theme: it is his
+// alone, and from then on his table shows his own (his menu's Host switch turns off). Ava saves one through her table menu: the table wears it, Bahram's table shows
 // it, Cyrus's keeps his own until he turns the menu's Host switch on. Bahram leaves and joins again,
 // Cyrus reconnects: both still show what the service holds.
 #include <gtest/gtest.h>
@@ -100,9 +100,6 @@ void scenario(Net& net) {
     Person& bahram = net.add("Bahram");
     Person& cyrus = net.add("Cyrus");
     std::vector<Person*> all{&ava, &bahram, &cyrus};
-    // Cyrus shows his own theme at tables, as chosen once before.
-    cyrus.core().use_theme_me = true;
-    cyrus.core().prefs().set_int(kestrelo::pref::thume, 1);
 
     create_table(ava, table_rules(true));
     ASSERT_TRUE(net.until([&] { return ava.room() != nullptr && !ava.core().table_id.isEmpty(); }));
@@ -118,6 +115,9 @@ void scenario(Net& net) {
     ASSERT_TRUE(save(net, cyrus, [&] { appearance(cyrus).theme_btn()->btn_OnClick(); }, 3, 7, 2, mine));
     EXPECT_EQ(cyrus.core().theme.toStdString(), mine);
     EXPECT_EQ(shown(cyrus), pictures_of(mine));
+    EXPECT_TRUE(cyrus.core().use_theme_me) << "a member's save makes it the theme his table shows";
+    EXPECT_EQ(cyrus.core().prefs().get_int(kestrelo::pref::thume, -1), 1);
+    EXPECT_FALSE(cyrus.room()->menu().tgl_host()->background()->is_on());
     EXPECT_EQ(net.room(t1).theme, start);
     net.settle(2);
     for (Person* p : {&ava, &bahram}) EXPECT_EQ(shown(*p), pictures_of(start)) << p->name;
