@@ -131,8 +131,9 @@ public:
     bool back_key_panel_open() override;
     void back_key_close_panel() override;
     void back_key_leave() override { btn_leave_table_click(); }
-    // A panel of the table the back key closes, at its place in the table's order: the end-of-game
-    // panel is at place 70, the coin panel's is 80, the theme panel's 90, the stake help's 100.
+    // A panel of the table the back key closes, at its place in the table's order: the room's
+    // (hooks.room_panel_open) are at place 60, the end-of-game panel at 70, the coin panel's is 80,
+    // the theme panel's 90, the stake help's 100.
     void on_back_key(int place, std::function<bool()> open, std::function<void()> close);
     // The "71" theme message for this table, for the themes.
     void theme_data_receive(const std::string& sender, const std::string& t);
