@@ -61,6 +61,8 @@ public:
     bool mute_s = false;
     std::vector<RoomBan> bans;
     int play_counter = 0;  // the last game's number; the next game is one more
+    // The table's theme: its host's when he took the table, then each theme he saves there.
+    std::string theme;
     std::map<std::string, std::int64_t> join_requests;  // requester -> when he asked (service ms)
     std::map<std::int64_t, UserId> chat_authors;         // message number -> its author, for the table's life
 
@@ -126,6 +128,8 @@ public:
     // The table's game while it runs, else null.
     GameTable* game(const RoomTable& t);
     bool playing(const RoomTable& t) { return game(t) != nullptr; }
+    // A user's own theme, the default when he has none.
+    std::string theme_of(UserId user);
 
     // A private table's join request: kept for `kJoinRequestTtlMs` and told to the host on his own
     // stream (`table_join_req`); false when the table has no host to ask.
@@ -177,7 +181,6 @@ private:
     // host left; the table goes when nobody is left. Returns the new host, if hosting passed.
     std::optional<UserId> remove_member(RoomTable& t, UserId user);
     void remove_table(std::string id);  // by value: callers pass the table's own id
-    std::string theme_of(UserId user);
     std::int64_t entry_fee(const RoomTable& t) const;
 
     Hub& hub_;
