@@ -38,9 +38,10 @@ Item {
         // A phone's width in a wide window, on the leading side.
         width: Math.min(root.width - 32, 760)
         x: root.rtl ? root.width - width - 16 : 16
-        // Below the level bar and the members button; a seated player's page leaves his hand free.
+        // Below the level bar and the members button, above the theme button in the corner; a seated
+        // player's page leaves his hand free.
         y: 220 + (root.controller ? root.controller.fullOffset - 45 : 0)
-        height: root.height - 244 + (root.controller ? root.controller.fullHeightDelta + 90 : 0)
+        height: root.height - 348 + (root.controller ? root.controller.fullHeightDelta + 90 : 0)
         MouseArea { anchors.fill: parent }
         Row {
             id: marks
