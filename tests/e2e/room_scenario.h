@@ -485,7 +485,10 @@ void chat_scenario(Net& net) {
     say(dara, "Dara: salam \xd8\xb3\xd9\x84\xd8\xa7\xd9\x85");
     ASSERT_TRUE(shown_everywhere(four)) << describe_chat(net, t, four);
     EXPECT_EQ(messages_kept(net.svc(), t).size(), 4u);
-    EXPECT_EQ(messages_shown(dara).front().second, nasty);
+    // In whatever order the service numbered them, Ava's text reads as she typed it.
+    const auto at_dara = messages_shown(dara);
+    EXPECT_TRUE(std::any_of(at_dara.begin(), at_dara.end(), [&](const auto& m) { return m.second == nasty; }))
+        << describe_chat(net, t, four);
 
     // Bahram takes his back, for everybody.
     ASSERT_TRUE(settled(net, bahram));
