@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "hokm/bot_facts.h"
+#include "hokm/bot_guess.h"
 #include "hokm/bot_rules.h"
 #include "hokm/bot_value.h"
 #include "hokm/game_engine.h"
