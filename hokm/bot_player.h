@@ -29,6 +29,9 @@ public:
     }
 
     HOKM_RULES_INLINE int play() { return f_.n == 0 ? lead() : follow(); }
+    // The same, for a caller that knows whether the seat leads.
+    HOKM_RULES_INLINE int play_lead() { return lead(); }
+    HOKM_RULES_INLINE int play_follow() const { return follow(); }
 
 private:
     bool is_master(int b) const { return (f_.unseen & above(b)) == 0; }
@@ -36,13 +39,17 @@ private:
     // Whether card w, winning the trick, can be beaten by an opponent after the own seat, as far as
     // the seat knows for certain: any higher card unseen, or an opponent shown void who may ruff.
     HOKM_RULES_INLINE bool could_be_beaten(int w) const {
-        // The seats after this one are an opponent, the partner, the other opponent.
-        const int after = kPlaysPerTrick - 1 - f_.n;
-        if (after <= 0) return false;
+        if (f_.n >= kPlaysPerTrick - 1) return false;
         if (bit_suit(w) == f_.trump) return (f_.unseen & lane(f_.trump) & above(w)) != 0;
         if (f_.unseen & above(w)) return true;
+        return ruff_after();
+    }
+
+    // Whether an opponent after this seat, shown void in the led side suit, may ruff.
+    HOKM_RULES_INLINE bool ruff_after() const {
         if (!trumps_out_ || f_.led == f_.trump) return false;
-        return f_.is_void(next_seat(f_.me), f_.led) || (after == 3 && f_.is_void(previous_seat(f_.me), f_.led));
+        // The seats after this one are an opponent, the partner, the other opponent.
+        return f_.is_void(next_seat(f_.me), f_.led) || (f_.n == 0 && f_.is_void(previous_seat(f_.me), f_.led));
     }
 
     HOKM_RULES_INLINE int partner_promised_suit() const {
@@ -140,9 +147,13 @@ private:
             const CardSet winners = beats(top(suit), w, f_.trump) ? suit & above(w) : 0;
             if (partner_safe || !winners) return bottom(suit);
             if (after == 0) return bottom(winners);
-            // The cheapest card nobody after can beat.
-            for (CardSet c = winners; c; c &= c - 1)
-                if (!could_be_beaten(bottom(c))) return bottom(c);
+            // The cheapest card nobody after can beat: above every card of the suit still out, with
+            // no ruff to fear.
+            if (!ruff_after()) {
+                const CardSet out = f_.unseen & lane(led);
+                const CardSet sure = out ? winners & above(top(out)) : winners;
+                if (sure) return bottom(sure);
+            }
             if (partner_wins) return bottom(suit);
             // Third hand high: push the last seat's honours out; second hand low.
             return after == 1 ? top(winners) : bottom(suit);

@@ -29,23 +29,36 @@ struct World {
 
     // Plays `bit` for the seat to move (it must hold it); a fourth card closes the trick.
     void play(int bit);
+    void lead_card(int bit);    // play() when no card is on the table
+    void follow_card(int bit);  // play() when one is
     bool hand_over() const { return tricks[0] >= kTricksToWinHand || tricks[1] >= kTricksToWinHand; }
 };
 
 inline void World::play(int bit) {
+    if (n == 0) lead_card(bit);
+    else follow_card(bit);
+}
+
+inline void World::lead_card(int bit) {
     const auto seat = static_cast<std::size_t>(turn);
     hands[seat] &= ~one(bit);
     played |= one(bit);
-    if (n == 0) {
-        leader = turn;
+    leader = turn;
+    win_bit = bit;
+    win_seat = turn;
+    trick[0] = bit;
+    n = 1;
+    turn = (turn + 1) & 3;
+}
+
+inline void World::follow_card(int bit) {
+    const auto seat = static_cast<std::size_t>(turn);
+    hands[seat] &= ~one(bit);
+    played |= one(bit);
+    if (bit_suit(bit) != bit_suit(trick[0])) voids[seat] |= 1u << bit_suit(trick[0]);
+    if (beats(bit, win_bit, trump)) {
         win_bit = bit;
         win_seat = turn;
-    } else {
-        if (bit_suit(bit) != bit_suit(trick[0])) voids[seat] |= 1u << bit_suit(trick[0]);
-        if (beats(bit, win_bit, trump)) {
-            win_bit = bit;
-            win_seat = turn;
-        }
     }
     trick[static_cast<std::size_t>(n)] = bit;
     if (++n < kPlaysPerTrick) {
