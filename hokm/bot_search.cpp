@@ -80,16 +80,21 @@ public:
         World table;
         table.trump = f.trump;
         table.hakem = f.hakem;
-        for (std::size_t i = 0; i < view.played.size(); ++i) {
+        // The cards each seat played from each play on.
+        std::array<CardSet, kPlaysPerHand> later{};
+        std::array<CardSet, kSeats> from_here{};
+        for (std::size_t i = std::min(view.played.size(), later.size()); i-- > 0;) {
+            const SeatPlay& p = view.played[i];
+            if (is_valid_code(p.code) && p.seat >= 0 && p.seat < kSeats) from_here[static_cast<std::size_t>(p.seat)] |= one(bit_of(p.code, f.hokm));
+            later[i] = p.seat >= 0 && p.seat < kSeats ? from_here[static_cast<std::size_t>(p.seat)] : 0;
+        }
+        for (std::size_t i = 0; i < view.played.size() && i < later.size(); ++i) {
             const SeatPlay& p = view.played[i];
             if (!is_valid_code(p.code) || p.seat < 0 || p.seat >= kSeats) continue;
             const int b = bit_of(p.code, f.hokm);
             table.turn = p.seat;
             if (team_of(p.seat) != f.team()) {
-                CardSet later = 0;
-                for (std::size_t j = i; j < view.played.size(); ++j)
-                    if (view.played[j].seat == p.seat && is_valid_code(view.played[j].code)) later |= one(bit_of(view.played[j].code, f.hokm));
-                past_[static_cast<std::size_t>(n_++)] = {WorldSeat(WorldSeat(table), 0, table.played), table.played, b, later};
+                past_[static_cast<std::size_t>(n_++)] = {WorldSeat(WorldSeat(table), 0, table.played), table.played, b, later[i]};
                 if (table.n == 0) std::swap(past_[static_cast<std::size_t>(leads_++)], past_[static_cast<std::size_t>(n_ - 1)]);
             }
             table.hands[static_cast<std::size_t>(p.seat)] |= one(b);
