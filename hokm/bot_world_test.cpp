@@ -95,6 +95,34 @@ TEST(GuessedDeals, ComeOutDifferentlyFromOneSeedToTheNext) {
     EXPECT_NE(a, c);
 }
 
+TEST(GuessedDeals, GiveEveryCardToEverySeatAlike) {
+    // At the first lead nothing is known of the others' hands but their sizes: each side-suit card
+    // must go to each of the three seats a third of the time, low cards and high alike.
+    const Seen s = positions(1).front();
+    const Facts f = facts_of(s.view);
+    ASSERT_EQ(f.n, 0);
+    ASSERT_EQ(f.played, 0u);
+    const DealGuesser guesser(f);
+    FastRng rng(11);
+    constexpr int kGuesses = 6000;
+    std::array<std::array<int, 64>, kSeats> got{};
+    for (int k = 0; k < kGuesses; ++k) {
+        std::array<CardSet, kSeats> h{};
+        ASSERT_TRUE(guesser.guess(rng, h));
+        for (int q = 0; q < kSeats; ++q)
+            for (CardSet c = h[static_cast<std::size_t>(q)]; c; c &= c - 1) ++got[static_cast<std::size_t>(q)][static_cast<std::size_t>(bottom(c))];
+    }
+    const CardSet side = f.unseen & ~(f.trump >= 0 ? lane(f.trump) : 0);
+    ASSERT_GT(count(side), 20);
+    for (int q = 0; q < kSeats; ++q) {
+        if (q == f.me) continue;
+        for (CardSet c = side; c; c &= c - 1) {
+            const double share = got[static_cast<std::size_t>(q)][static_cast<std::size_t>(bottom(c))] / double(kGuesses);
+            EXPECT_NEAR(share, 1.0 / 3, 0.03) << "seat " << q << " card bit " << bottom(c);
+        }
+    }
+}
+
 TEST(FirstPolicyModel, PlaysAsTheFirstPolicyCardForCard) {
     // The model the searching bots use for the others is the rules with no skill, on the open deal.
     int compared = 0;
