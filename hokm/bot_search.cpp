@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 #include "hokm/bot_facts.h"
 #include "hokm/bot_guess.h"
@@ -102,15 +103,11 @@ public:
         }
     }
 
-    bool fits(const std::array<CardSet, kSeats>& hands, FastRng& rng) const {
+    bool fits(const std::array<CardSet, kSeats>& hands) const {
         for (int i = 0; i < n_; ++i) {
             const Past& p = past_[static_cast<std::size_t>(i)];
             const WorldSeat seat(p.seat, hands[static_cast<std::size_t>(p.seat.me)] | p.later, p.played);
-            const int m = first_policy_move(seat, rng);
-            if (m == p.bit) continue;
-            // A card of the same run is the same play.
-            const int lo = std::min(m, p.bit), hi = std::max(m, p.bit);
-            if (bit_suit(m) != bit_suit(p.bit) || (seat.unseen & above(lo) & below(hi))) return false;
+            if (!first_policy_may_play(seat, p.bit)) return false;
         }
         return true;
     }
@@ -119,6 +116,13 @@ private:
     std::array<Past, kPlaysPerHand> past_;
     int n_ = 0, leads_ = 0;
 };
+
+// Deals played before a candidate may be dropped.
+constexpr int kFirstPrune = 4;
+#ifndef DROPSAME
+#define DROPSAME 0
+#endif
+constexpr bool kDropSame = DROPSAME;
 
 // The candidates' scores over the deals played so far.
 struct Tally {
@@ -159,9 +163,10 @@ private:
         for (int k = 0; got < want && k < want * settings_.tries; ++k) {
             if (got == 0 && k == want) break;
             guesser_.guess(rng_, hands_);
-            if (evidence_.fits(hands_, rng_)) {
+            if (evidence_.fits(hands_)) {
                 play(t);
                 ++got;
+                if (got >= kFirstPrune && got < want && !prune(t)) break;
             }
         }
         if (got == 0)
@@ -179,9 +184,26 @@ private:
             const int i = std::countr_zero(l);
             World w = start;
             w.play(cand_.cards[static_cast<std::size_t>(i)]);
-            play_out(w, rng_);
+            play_out(w, rng_, f_.team());
             t.total[static_cast<std::size_t>(i)] += worth(w, f_.team(), values_);
         }
+    }
+
+    // Drops the candidates so far behind the best one that the deals left will hardly lift them
+    // past it; the rules' card stays.
+    // False when only the rules' card is left.
+    bool prune(Tally& t) const {
+        if (settings_.prune <= 0) return true;
+        double best = -1e300;
+        for (unsigned l = t.live; l; l &= l - 1) best = std::max(best, t.total[static_cast<std::size_t>(std::countr_zero(l))]);
+        const double bar = best - settings_.prune * std::max(values_.win - values_.lose, 1e-6) * std::sqrt(static_cast<double>(t.deals));
+        for (unsigned l = t.live; l; l &= l - 1) {
+            const int i = std::countr_zero(l);
+            if (i == cand_.rules) continue;
+            const double d = t.diff(i, cand_.rules);
+            if (t.total[static_cast<std::size_t>(i)] < bar || (kDropSame && t.deals == kFirstPrune && d > -1e-9 && d < 1e-9)) t.live &= ~(1u << i);
+        }
+        return (t.live & ~(1u << cand_.rules)) != 0;
     }
 
     // The best-scoring candidate, if it beats the rules' one by the margin; else the rules' one.

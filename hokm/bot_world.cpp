@@ -1,5 +1,7 @@
 #include "hokm/bot_world.h"
 
+#include <algorithm>
+
 #include "hokm/bot_player.h"
 
 namespace hokm::bot {
@@ -25,17 +27,36 @@ World world_of(const Facts& f, const std::array<CardSet, kSeats>& hands) {
 namespace {
 
 // The model's card for a seat that leads, and for one that follows.
-[[gnu::always_inline]] inline int model_lead(const WorldSeat& seat, FastRng& rng) {
-    return Player<WorldSeat, FastRng>(seat, Skill{}, rng).play_lead();
+template <bool Good = false, class Rng = FastRng>
+[[gnu::always_inline]] inline int model_lead(const WorldSeat& seat, Rng& rng) {
+    return Player<WorldSeat, Rng>(seat, Good ? kGoodHabits : Skill{}, rng).play_lead();
 }
 
+// Stands in for the generator where the rules draw lots between equal choices: always the k-th.
+struct Lot {
+    unsigned k = 0;
+    unsigned below(unsigned n) const { return k < n ? k : n - 1; }
+};
+
+template <bool Good = false>
 [[gnu::always_inline]] inline int model_follow(const WorldSeat& seat, FastRng& rng) {
     // One legal card: no rule to ask.
     const CardSet suit = seat.mine & lane(seat.led);
     const CardSet legal = suit ? suit : seat.mine;
     if (!(legal & (legal - 1))) return bottom(legal);
-    const int b = Player<WorldSeat, FastRng>(seat, Skill{}, rng).play_follow();
+    const int b = Player<WorldSeat, FastRng>(seat, Good ? kGoodHabits : Skill{}, rng).play_follow();
     return (legal & one(b)) ? b : bottom(legal);
+}
+
+// The seat to move by the rules its side plays by.
+[[gnu::always_inline]] inline int side_lead(const World& w, int good_team, FastRng& rng) {
+    const WorldSeat seat(w);
+    return (w.turn & 1) == good_team ? model_lead<true>(seat, rng) : model_lead<false>(seat, rng);
+}
+
+[[gnu::always_inline]] inline int side_follow(const World& w, int good_team, FastRng& rng) {
+    const WorldSeat seat(w);
+    return (w.turn & 1) == good_team ? model_follow<true>(seat, rng) : model_follow<false>(seat, rng);
 }
 
 [[gnu::always_inline]] inline int model_move(const WorldSeat& seat, FastRng& rng) {
@@ -48,12 +69,35 @@ namespace {
 int first_policy_move(const World& w, FastRng& rng) { return model_move(WorldSeat(w), rng); }
 int first_policy_move(const WorldSeat& seat, FastRng& rng) { return model_move(seat, rng); }
 
-void play_out(World& w, FastRng& rng) {
+bool first_policy_may_play(const WorldSeat& seat, int bit) {
+    // The same run of a suit is the same play: no card unseen by the seat lies between the two.
+    const auto same = [&](int m) {
+        const int lo = std::min(m, bit), hi = std::max(m, bit);
+        return m >= 0 && bit_suit(m) == bit_suit(bit) && !(seat.unseen & above(lo) & below(hi));
+    };
+    if (!seat.mine) return false;
+    if (seat.n != 0) {
+        FastRng unused(0);
+        return same(model_follow(seat, unused));
+    }
+    // A lead draws lots between the longest suits: any of them will do.
+    int last = -1;
+    for (unsigned k = 0; k < kSuits; ++k) {
+        Lot lot{k};
+        const int m = model_lead(seat, lot);
+        if (same(m)) return true;
+        if (m == last) break;  // no lots drawn, or none left
+        last = m;
+    }
+    return false;
+}
+
+void play_out(World& w, FastRng& rng, int good_team) {
     // The trick on the table, then trick by trick until a side has won the hand.
-    while (w.n != 0 && w.hands[static_cast<std::size_t>(w.turn)]) w.follow_card(model_follow(WorldSeat(w), rng));
+    while (w.n != 0 && w.hands[static_cast<std::size_t>(w.turn)]) w.follow_card(side_follow(w, good_team, rng));
     while (!w.hand_over() && w.hands[static_cast<std::size_t>(w.turn)]) {
-        w.lead_card(model_lead(WorldSeat(w), rng));
-        for (int k = 1; k < kPlaysPerTrick && w.hands[static_cast<std::size_t>(w.turn)]; ++k) w.follow_card(model_follow(WorldSeat(w), rng));
+        w.lead_card(side_lead(w, good_team, rng));
+        for (int k = 1; k < kPlaysPerTrick && w.hands[static_cast<std::size_t>(w.turn)]; ++k) w.follow_card(side_follow(w, good_team, rng));
     }
 }
 

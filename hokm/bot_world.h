@@ -101,9 +101,11 @@ struct WorldSeat {
 // the model of the other players in guessed deals (the rules with no skill, bot_rules.h).
 int first_policy_move(const World& w, FastRng& rng);
 int first_policy_move(const WorldSeat& seat, FastRng& rng);
+// Whether that policy may play `bit` (or a card of the same run) there, whichever way it draws lots.
+bool first_policy_may_play(const WorldSeat& seat, int bit);
 
 // Plays the hand in `w` out to its end (or until the seat to move holds no card), every seat by
-// the first policy.
-void play_out(World& w, FastRng& rng);
+// the first policy but those of `good_team` (0, 1, or -1 for none), which play with the good habits.
+void play_out(World& w, FastRng& rng, int good_team = -1);
 
 }  // namespace hokm::bot

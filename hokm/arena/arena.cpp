@@ -117,6 +117,7 @@ bool read_search_settings(std::string_view text, bot::SearchSettings& into) {
         else if (key == "tries") ok = whole(s.tries) && s.tries >= 1;
         else if (key == "recheck") s.recheck = v;
         else if (key == "margin") s.margin = v;
+        else if (key == "prune") s.prune = v;
         else ok = false;
         if (!ok) return false;
     }
