@@ -180,11 +180,14 @@ private:
     void play(Tally& t) {
         ++t.deals;
         const World start = world_of(f_, hands_);
+        // Every candidate drawn the same lots in this deal: the scores differ by the card alone.
+        const FastRng lots(rng_.next());
         for (unsigned l = t.live; l; l &= l - 1) {
             const int i = std::countr_zero(l);
             World w = start;
             w.play(cand_.cards[static_cast<std::size_t>(i)]);
-            play_out(w, rng_, f_.team());
+            FastRng r = lots;
+            play_out(w, r, settings_.own_habits ? f_.team() : -1);
             t.total[static_cast<std::size_t>(i)] += worth(w, f_.team(), values_);
         }
     }

@@ -118,6 +118,7 @@ bool read_search_settings(std::string_view text, bot::SearchSettings& into) {
         else if (key == "recheck") s.recheck = v;
         else if (key == "margin") s.margin = v;
         else if (key == "prune") s.prune = v;
+        else if (key == "own") s.own_habits = v != 0;
         else ok = false;
         if (!ok) return false;
     }
