@@ -57,6 +57,13 @@ private:
     std::uint64_t packed_ = 0;
 };
 
+// Seats of a hand in play (never kNoSeat), by bit operations: the shared ones in seats.h also take
+// kNoSeat, and the play-outs ask them hundreds of millions of times.
+constexpr int team_at(int seat) { return seat & 1; }
+constexpr int seat_after(int seat) { return (seat + 1) & 3; }
+constexpr int seat_before(int seat) { return (seat + 3) & 3; }
+constexpr int partner_at(int seat) { return (seat + 2) & 3; }
+
 inline int top(CardSet s) { return 63 - std::countl_zero(s); }  // s != 0
 inline int bottom(CardSet s) { return std::countr_zero(s); }    // s != 0
 

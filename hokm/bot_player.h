@@ -22,10 +22,10 @@ template <class Seen, class Rng>
 class Player {
 public:
     Player(const Seen& f, const Skill& skill, Rng& rng) : f_(f), skill_(skill), rng_(rng) {
-        us_ = team_of(f.me);
+        us_ = team_at(f.me);
         if (f.trump >= 0) trumps_ = f.mine & lane(f.trump);
         trumps_out_ = f.trump >= 0 && (f.unseen & lane(f.trump));
-        opponents_trump_ = trumps_out_ && !(f.is_void(next_seat(f.me), f.trump) && f.is_void(previous_seat(f.me), f.trump));
+        opponents_trump_ = trumps_out_ && !(f.is_void(seat_after(f.me), f.trump) && f.is_void(seat_before(f.me), f.trump));
     }
 
     HOKM_RULES_INLINE int play() { return f_.n == 0 ? lead() : follow(); }
@@ -49,11 +49,11 @@ private:
     HOKM_RULES_INLINE bool ruff_after() const {
         if (!trumps_out_ || f_.led == f_.trump) return false;
         // The seats after this one are an opponent, the partner, the other opponent.
-        return f_.is_void(next_seat(f_.me), f_.led) || (f_.n == 0 && f_.is_void(previous_seat(f_.me), f_.led));
+        return f_.is_void(seat_after(f_.me), f_.led) || (f_.n == 0 && f_.is_void(seat_before(f_.me), f_.led));
     }
 
     HOKM_RULES_INLINE int partner_promised_suit() const {
-        const int b = f_.promised_card(partner_of(f_.me));
+        const int b = f_.promised_card(partner_at(f_.me));
         return skill_.signals && b >= 0 ? bit_suit(b) : kNoSuit;
     }
 
@@ -67,7 +67,7 @@ private:
         const bool master = is_master(best);
         if (!skill_.draw_trumps) return master && mine >= out ? best : -1;
         // Draw while holding at least half of what is out, or the best trump and a second one.
-        const bool hakem_side = team_of(f_.hakem) == us_;
+        const bool hakem_side = team_at(f_.hakem) == us_;
         const bool draw = mine >= out || (master && mine >= 2 && (hakem_side || 2 * mine >= out)) ||
                           (hakem_side && mine >= 4 && 2 * mine >= out + 1);
         if (!draw) return -1;
@@ -82,7 +82,7 @@ private:
     // The best card of the longest side suit whose best card is ours, unless an opponent shown
     // void there may ruff it.
     HOKM_RULES_INLINE int cash(const LaneCounts& len) const {
-        unsigned eligible = masters() & ~(trumps_out_ ? f_.voids_of(next_seat(f_.me)) | f_.voids_of(previous_seat(f_.me)) : 0u);
+        unsigned eligible = masters() & ~(trumps_out_ ? f_.voids_of(seat_after(f_.me)) | f_.voids_of(seat_before(f_.me)) : 0u);
         if (f_.trump >= 0) eligible &= ~(1u << f_.trump);
         if (!eligible) return -1;
         // The longest, the first of equals.
@@ -115,7 +115,7 @@ private:
         }
         // Towards the partner's promised winner.
         if (const int s = partner_promised_suit(); s != kNoSuit && (f_.mine & lane(s))) return bottom(f_.mine & lane(s));
-        if (skill_.trump_lead && opponents_trump_ && count(trumps_) >= 3 && team_of(f_.hakem) == us_) return bottom(trumps_);
+        if (skill_.trump_lead && opponents_trump_ && count(trumps_) >= 3 && team_at(f_.hakem) == us_) return bottom(trumps_);
         // Low from the longest side suit, ties drawn at random; else the trumps.
         std::array<int, kSuits> longest{};
         int n = 0, most = 0;
@@ -139,7 +139,7 @@ private:
         const int led = f_.led;
         const CardSet suit = f_.mine & lane(led);
         const int after = kPlaysPerTrick - 1 - f_.n;
-        const bool partner_wins = team_of(f_.win_seat) == us_;
+        const bool partner_wins = team_at(f_.win_seat) == us_;
         const int w = f_.win_bit;
         const bool partner_safe = partner_wins && !could_be_beaten(w);
 
@@ -163,7 +163,7 @@ private:
         if (partner_safe || (partner_wins && after == 0)) return discard();
         if (skill_.protect_partner && partner_wins && after == 1 && ruffs) {
             // The last seat may beat the partner: ruff, high enough when it may over-ruff.
-            if (!f_.is_void(next_seat(f_.me), led)) return bottom(ruffs);
+            if (!f_.is_void(seat_after(f_.me), led)) return bottom(ruffs);
             for (CardSet c = ruffs; c; c &= c - 1)
                 if (!(f_.unseen & lane(f_.trump) & above(bottom(c)))) return bottom(c);
             return discard();

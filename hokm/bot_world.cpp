@@ -55,6 +55,11 @@ template <bool Good = false>
 }
 
 [[gnu::always_inline]] inline int side_follow(const World& w, int good_team, FastRng& rng) {
+    // One legal card: not even the seat's view to build.
+    const CardSet hand = w.hands[static_cast<std::size_t>(w.turn)];
+    const CardSet suit = hand & lane(bit_suit(w.trick[0]));
+    const CardSet legal = suit ? suit : hand;
+    if (!(legal & (legal - 1))) return bottom(legal);
     const WorldSeat seat(w);
     return (w.turn & 1) == good_team ? model_follow<true>(seat, rng) : model_follow<false>(seat, rng);
 }
