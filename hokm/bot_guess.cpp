@@ -81,33 +81,6 @@ bool repair(std::array<CardSet, kSeats>& hands, const std::array<CardSet, kSeats
     return true;
 }
 
-// The card of `set` with `k` cards of it below (k < count(set)).
-CardSet nth(CardSet set, int k) {
-    const LaneCounts len(set);
-    int s = 0;
-    while (k >= len[s]) k -= len[s++];
-    CardSet l = set & lane(s);
-    for (; k > 0; --k) l &= l - 1;
-    return l & (~l + 1);
-}
-
-// A uniformly random `k` of the `n` cards of `set`. Random bits at about the right density, then
-// cards added or dropped one at a time at random: every card is treated alike, so every choice of
-// `k` is as likely.
-CardSet random_subset(CardSet set, int n, int k, FastRng& rng) {
-    if (k <= 0) return 0;
-    if (k >= n) return set;
-    // Density j/8, the eighth nearest k/n: three random words, one per binary digit of j.
-    const int j = std::clamp((8 * k + n / 2) / n, 1, 7);
-    CardSet bits = 0;
-    for (int d = 0; d < 3; ++d) bits = ((j >> d) & 1) ? bits | rng.next() : bits & rng.next();
-    CardSet out = set & bits;
-    int c = count(out);
-    for (; c > k; --c) out &= ~nth(out, static_cast<int>(rng.below(static_cast<unsigned>(c))));
-    for (; c < k; ++c) out |= nth(set & ~out, static_cast<int>(rng.below(static_cast<unsigned>(n - c))));
-    return out;
-}
-
 }  // namespace
 
 DealGuesser::Plan DealGuesser::plan_of(const Facts& f, const std::array<int, 3>& seats) {
@@ -139,6 +112,7 @@ DealGuesser::Plan DealGuesser::plan_of(const Facts& f, const std::array<int, 3>&
     const CardSet all3 = p.pool & a & b & c;
     p.singly = (p.pool & (a | b | c) & ~(only[0] | only[1] | only[2]) & ~all3) | (p.hakem_k >= 0 ? all3 & p.trumps : 0);
     p.rest = all3 & ~p.singly;
+    for (CardSet c = p.rest; c; c &= c - 1) p.rest_cards[static_cast<std::size_t>(p.rest_n++)] = static_cast<std::uint8_t>(bottom(c));
     return p;
 }
 
@@ -188,18 +162,18 @@ bool DealGuesser::attempt(const Plan& p, FastRng& rng, std::array<CardSet, kSeat
     const CardSet from = ~CardSet{0} << start;
     for (CardSet g = p.singly & from; g; g &= g - 1) place(g & (~g + 1));
     for (CardSet g = p.singly & ~from; g; g &= g - 1) place(g & (~g + 1));
-    // The rest as a plain deal: a random share of it to each seat's room.
-    CardSet rest = p.rest;
-    int left = count(rest);
-    const CardSet to0 = random_subset(rest, left, std::min(r0, left), rng);
-    rest &= ~to0;
-    left -= std::min(r0, left);
-    const CardSet to1 = random_subset(rest, left, std::min(r1, left), rng);
-    rest &= ~to1;
-    left -= std::min(r1, left);
-    h0 |= to0;
-    h1 |= to1;
-    h2 |= random_subset(rest, left, std::min(r2, left), rng);  // any cards over, to the repair
+    // The rest as a plain deal: shuffled as far as the seats take, each seat's share in turn;
+    // any cards over are left to the repair.
+    std::array<std::uint8_t, kDeckSize> cards = p.rest_cards;
+    const int left = p.rest_n;
+    const int take0 = std::min(r0, left), take1 = std::min(r1, left - take0), take2 = std::min(r2, left - take0 - take1);
+    const int dealt = take0 + take1 + take2;
+    for (int i = 0; i < dealt && i < left - 1; ++i)
+        std::swap(cards[static_cast<std::size_t>(i)], cards[static_cast<std::size_t>(i + static_cast<int>(draw.below(static_cast<unsigned>(left - i))))]);
+    int i = 0;
+    for (; i < take0; ++i) h0 |= one(cards[static_cast<std::size_t>(i)]);
+    for (; i < take0 + take1; ++i) h1 |= one(cards[static_cast<std::size_t>(i)]);
+    for (; i < dealt; ++i) h2 |= one(cards[static_cast<std::size_t>(i)]);
     hands = {};
     hands[s0] = h0;
     hands[s1] = h1;

@@ -4,6 +4,7 @@
 // that agrees with everything the seat knows.
 
 #include <array>
+#include <cstdint>
 
 #include "hokm/bot_cards.h"
 #include "hokm/bot_facts.h"
@@ -32,6 +33,8 @@ private:
         CardSet pool = 0;                     // unseen cards
         CardSet singly = 0;                   // dealt one at a time: those two seats may hold, and the hakem's odds for a trump
         CardSet rest = 0;                     // dealt as a plain deal: those all three may hold
+        std::array<std::uint8_t, kDeckSize> rest_cards{};  // the same as a list, to shuffle
+        int rest_n = 0;
         CardSet trumps = 0;
         int hakem_k = -1;                     // the hakem's place in `seats`, -1 when the own seat is hakem
     };
