@@ -5,6 +5,7 @@
 
 #include "service/accounts/accounts.h"
 #include "service/game/quick_play.h"
+#include "service/room/room.h"
 #include "service/storage/secret_hash.h"
 #include "service/wire/advertise.h"
 #include "service/wire/certificate.h"
@@ -54,6 +55,9 @@ Service::Service(Config config)
     add_core_handlers(*hub_);
     quick_play_ = std::make_unique<QuickPlay>(*hub_, *storage_, config_.game, config_.log);
     quick_play_->install();
+    // The rooms take over leaving and end requests, and hand quick-play tables to the runner.
+    rooms_ = std::make_unique<Rooms>(*hub_, *storage_, config_.game, config_.log, quick_play_->runner());
+    rooms_->install();
     accounts_ = std::make_unique<Accounts>(AccountsContext{
         *storage_, config_, *config_.clock, *limit_log_, config_.log, [this](const std::function<void(Hub&)>& f) {
             std::lock_guard lock(mu_);
@@ -72,6 +76,13 @@ void Service::handle(std::string part, RequestHandler handler) {
 Started Service::start() {
     if (rt_->running) return rt_->started;
     Started& st = rt_->started;
+
+    // Games the last run left open (it was stopped while they ran) are over: nobody can finish them.
+    const net::OrderedJson stopped{{"winner", -1}, {"by_request", true}, {"service_stopped", true}};
+    const auto ended = storage_->end_open_games(net::dump_compact(stopped), config_.clock->now_ms());
+    if (ended.games > 0)
+        config_.log("ended " + std::to_string(ended.games) + " games the last run left open, giving " +
+                    std::to_string(ended.refunds) + " entry fees back (" + std::to_string(ended.chips) + " chips)");
 
     const auto adv = config_.advertise.empty() ? std::optional<HostPort>() : parse_host_port(config_.advertise);
     std::vector<std::string> names = {config_.host};

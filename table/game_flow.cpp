@@ -10,6 +10,7 @@
 #include "core/spinner.h"
 #include "engine/log.h"
 #include "hokm/card_text.h"
+#include "hokm/choreography_times.h"
 #include "hokm/scoring.h"
 #include "hokm/trick.h"
 #include "hokm_main.h"
@@ -22,10 +23,6 @@ using S = card_Animation_State;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-// Time allowances added to a message's time for the turn that follows, in ms.
-constexpr std::int64_t cut_allowance = 7352;           // the cutter's own cut, with a packet
-constexpr std::int64_t cut_allowance_no_packet = 5715; // the cutter's own cut at position 0
-constexpr std::int64_t time_ta_get_cards = 8541;       // the hakem's own trump, until his cards come
 
 // The record in a message's data; arrays may come wrapped as {"Items": [...]}.
 template <class T>
@@ -260,10 +257,12 @@ engine::Routine game_flow::stream_check(int watch) {
         const auto& counters = c.order->counter_dic;
         const auto it = counters.find(c.table_id.toStdString());
         const std::int64_t now_expected = it == counters.end() ? -1 : it->second;
-        // The user's own turn is quiet until he moves. Any other quiet asks soon: a clock that only
-        // asks when it runs out would let a lost move of the seat before him eat his turn.
+        // Only a table waiting for a message counts silence: while it shows one (the game-play gate
+        // is shut) the service sends nothing, since it opens the next move once that animation is
+        // over. The user's own turn is quiet until he moves. Any other wait asks soon: a clock that
+        // only asks when it runs out would let a lost move of the seat before him eat his turn.
         const bool own_turn = t_.me_playing() && t_.userTurn == 0 && hud_.timer()->work && hud_.timer()->current_value > 0;
-        if (now_expected != expected || own_turn) {
+        if (now_expected != expected || own_turn || c.game_play_in_use) {
             expected = now_expected;
             quiet = 0;
             continue;
@@ -301,7 +300,9 @@ void game_flow::cope(const std::optional<std::string>& sender, int num, std::int
     mysocket& c = m();
     hud_.timer()->pause();
     std::int64_t allowance = 0;
-    if (t_.cope_zadam) allowance = num != 0 ? cut_allowance : cut_allowance_no_packet;
+    // The cutter's table cut at his touch: his clock (the hakem's choice) counts on from the echo,
+    // towards the moment the service opens the trump.
+    if (t_.cope_zadam) allowance = num != 0 ? hokm::choreography::kAfterCutMs : hokm::choreography::kAfterCutAtZeroMs;
     t_.hooks.timer_set(hokm::turn_seconds(t_.rules), time + allowance);
     if (!sender) chat(messages::hokm_1);
     if (me_hakem()) {
@@ -357,7 +358,8 @@ void game_flow::user0_Suit_Clicked(int suit) {
 
 void game_flow::hokm_sader_shode(const std::optional<std::string>& sender, int suit, std::int64_t time) {
     hud_.timer()->pause();
-    t_.hooks.timer_set(hokm::turn_seconds(t_.rules), time + (sender && me_hakem() ? time_ta_get_cards : 0));
+    // The hakem's table dealt on from his touch and takes his echo at the pause for his cards.
+    t_.hooks.timer_set(hokm::turn_seconds(t_.rules), time + (sender && me_hakem() ? hokm::choreography::kTrumpToHandMs : 0));
     const int previous = t_.hokm;
     t_.hokm = suit;
     if (!sender) chat(messages::hokm_23);

@@ -20,6 +20,7 @@
 #include "engine/loop.h"
 #include "engine/physics.h"
 #include "engine/routine.h"
+#include "hokm/choreography_times.h"
 #include "hokm/hand.h"
 #include "hokm/rules_info.h"
 #include "net/record.h"
@@ -74,8 +75,13 @@ struct hokm_table_Get {
 };
 NET_RECORD(hokm_table_Get, table_id, key)
 
-// The waits after which the table releases the game-play gate, in tenths of a second.
-enum class game_play_in_use : int { card_1_2_3 = 10, trick_end = 35, end_game = 30 };
+// The waits after which the table releases the game-play gate, in tenths of a second; the service
+// opens the next move as long after a card or a trick.
+enum class game_play_in_use : int {
+    card_1_2_3 = hokm::choreography::kAfterCardMs / 100,
+    trick_end = hokm::choreography::kAfterTrickMs / 100,
+    end_game = 30
+};
 
 namespace seating {
 // Server position of the pivot of the seat rotation: the local user if he plays, else the host if
@@ -122,6 +128,9 @@ public:
     void profile(const std::string& data) override;
     int hakem() const override { return hakem_; }
     void theme_changed(const std::string& sender, const std::string& data) override { theme_data_receive(sender, data); }
+    bool back_key_panel_open() override;
+    void back_key_close_panel() override;
+    void back_key_leave() override { btn_leave_table_click(); }
     // The "71" theme message for this table, for the themes.
     void theme_data_receive(const std::string& sender, const std::string& t);
 
@@ -137,6 +146,9 @@ public:
     // does nothing until its feature sets it.
     struct Hooks {
         // Table room.
+        std::function<void(mysocket* manager)> room_init;  // once the core is known (init_main)
+        std::function<bool()> room_panel_open;   // the back key: a panel of the room is open
+        std::function<void()> room_panel_close;  // the back key: it closes the first of them
         std::function<void()> members_clear;
         std::function<void(const users_class& user, pro_State state)> member_add;
         std::function<void(int mute_p, int mute_s, const std::string& bans)> chat_init;

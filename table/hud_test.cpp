@@ -66,6 +66,20 @@ TEST(TurnTimer, WhiteAboveFiveSecondsRedBelowInTheUsersDigits) {
     EXPECT_FALSE(t.red());
 }
 
+TEST(TurnTimer, AStillClockShowsTheTimeItWasSetTo) {
+    FlowFixture f;
+    timer_Img& t = *f.hud().timer();
+    t.set(15, f.now() - 20000);  // a turn over: the clock ran out
+    t.start();
+    f.run(0.1);
+    EXPECT_EQ(t.text(), f.core().num2lang(QStringLiteral("00.00")));
+    t.pause();  // a message: the clock stands still while its animation runs...
+    t.set(15, f.now());
+    EXPECT_EQ(t.text(), f.core().num2lang(QStringLiteral("15.00"))) << "...showing the next turn's time";
+    f.run(5);
+    EXPECT_EQ(t.text(), f.core().num2lang(QStringLiteral("15.00")));
+}
+
 TEST(TurnTimer, APausedApplicationLosesThePausedTime) {
     FlowFixture f;
     timer_Img& t = *f.hud().timer();

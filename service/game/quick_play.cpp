@@ -38,7 +38,7 @@ void QuickPlay::install() {
     });
     hub_.add_ticker([this](std::int64_t now) { tick(now); });
     runner_.install();
-    hub_.set_sync_hook([this](Session& s, net::OrderedJson& fields) {
+    hub_.add_sync_hook([this](Session& s, net::OrderedJson& fields) {
         // A player whose game runs comes back to his table.
         if (runner_.resync(s, fields, hub_.clock().now_ms())) return;
         // A reconnected client resumes its search; its keep-alive now comes from this session.
@@ -187,7 +187,8 @@ bool QuickPlay::open_table(std::int64_t now) {
         joined[static_cast<std::size_t>(i)] = {e.user, e.name, e.level, e.bot, e.sid};
     }
     const int fee = settings_.stake_table.front().entry_fee;
-    auto table = std::make_unique<GameTable>(keys->id, keys->key, random_u64(), joined,
+    const std::uint64_t seed = settings_.table_seed ? settings_.table_seed() : random_u64();
+    auto table = std::make_unique<GameTable>(keys->id, keys->key, seed, joined,
                                              quick_game_rules(settings_.qplay_hands, settings_.qplay_turn_seconds), now);
     NewGame game{table->id(), table->seed(), {}, {}, 0, fee, now};
     // Positions as the game keeps them, after the ace deal's exchange: 0 and 2 are one team.
@@ -213,7 +214,7 @@ bool QuickPlay::open_table(std::int64_t now) {
         who += (who.empty() ? "" : ",") + std::to_string(s.user) + (s.bot ? " (bot)" : "");
     }
     const net::OrderedJson entry =
-        table->qplay_entry(hub_.table_last_counter(table->id()), TableRunner::first_cut_opens(*table, now));
+        table->qplay_entry(hub_.table_last_counter(table->id()), now);
     for (const auto& s : table->seated())
         if (!s.bot) hub_.push(s.sid, entry);
     log_("quick-play game " + std::to_string(started.game_id) + " opened for users " + who + ", " +

@@ -13,8 +13,8 @@ namespace service {
 namespace {
 
 using hokm::Phase;
+namespace timing = hokm::choreography;
 
-constexpr int kGameNumber = 1;  // a quick-play table plays one game
 constexpr int kTopLevel = 99;
 
 // Top score of each level below 15 (index = level - 1); from 15 on it is level × 2000 - 6001.
@@ -47,8 +47,6 @@ void TableRunner::install() {
     hub_.handle("card", [this](RequestContext& ctx) { on_card(ctx); });
     hub_.handle("_5ta", [this](RequestContext& ctx) { on_first_five(ctx); });
     hub_.handle("get_cards", [this](RequestContext& ctx) { on_hand(ctx); });
-    hub_.handle("req_end_g", [this](RequestContext& ctx) { on_end_request(ctx); });
-    hub_.handle("left_t", [this](RequestContext& ctx) { on_leave(ctx); });
     hub_.add_ticker([this](std::int64_t now) { tick(now); });
 }
 
@@ -65,14 +63,12 @@ GameTable* TableRunner::table_of(UserId user) {
 void TableRunner::open(std::unique_ptr<GameTable> table, std::int64_t now) {
     GameTable& t = *table;
     for (const auto& s : t.seated()) table_by_user_[s.user] = t.id();
-    t.phase_ms = now;
     tables_[t.id()] = std::move(table);
     schedule(t, first_cut_opens(t, now));
 }
 
 std::int64_t TableRunner::first_cut_opens(const GameTable& t, std::int64_t now) {
-    return now + game_timing::kAceThrowMs * static_cast<std::int64_t>(t.engine().ace().cards.size()) +
-           game_timing::kAceSettleMs;
+    return now + timing::ace_deal_ms(static_cast<std::int64_t>(t.engine().ace().cards.size()));
 }
 
 void TableRunner::close(const std::string& id) {
@@ -83,22 +79,25 @@ void TableRunner::close(const std::string& id) {
         if (auto u = table_by_user_.find(s.user); u != table_by_user_.end() && u->second == id) table_by_user_.erase(u);
         if (s.bot && release_bot_) release_bot_(s.user);
     }
-    hub_.remove_table(id);
+    const std::unique_ptr<GameTable> t = std::move(it->second);
     tables_.erase(it);
+    if (!t->room()) {
+        hub_.remove_table(id);
+    } else if (room_game_over_) {
+        room_game_over_(*t);
+    }
 }
 
 void TableRunner::schedule(GameTable& t, std::int64_t opens) {
     const hokm::GameEngine& e = t.engine();
     const int mover = e.whose_move();
     if (mover < 0) return;
+    t.opens_ms = opens;
     if (t.at(mover).bot) {
-        const std::int64_t pause = e.phase() == Phase::cut     ? game_timing::kBotCutMs
-                                   : e.phase() == Phase::trump ? game_timing::kBotTrumpMs
-                                                               : game_timing::kBotCardMs;
-        t.due_ms = opens + pause;
+        t.due_ms = opens + timing::bot_pause_ms(e.phase());
     } else {
         // The turn lasts the rules' time, as the client's timer counts it (10 to 30 s).
-        t.due_ms = opens + static_cast<std::int64_t>(hokm::turn_seconds(t.rules())) * 1000 + game_timing::kGraceMs;
+        t.due_ms = opens + static_cast<std::int64_t>(hokm::turn_seconds(t.rules())) * 1000 + timing::kGraceMs;
     }
 }
 
@@ -110,7 +109,7 @@ void TableRunner::tick(std::int64_t now) {
         if (!t) continue;
         if (t->ended_ms != 0) {
             if (!t->standing_written) write_standing(*t);
-            if (t->standing_written && now >= t->ended_ms + game_timing::kCloseAfterMs) close(id);
+            if (t->standing_written && (t->room() || now >= t->ended_ms + kCloseAfterMs)) close(id);
             continue;
         }
         if (now < t->due_ms) continue;
@@ -146,19 +145,18 @@ void TableRunner::after(GameTable& t, const hokm::Event& e, std::int64_t now, st
         case hokm::Part::cope:
             m["num"] = e.num;
             m["time"] = now;
-            allowance = e.num == 0 ? game_timing::kAfterCutAtZeroMs : game_timing::kAfterCutMs;
+            allowance = e.num == 0 ? timing::kAfterCutAtZeroMs : timing::kAfterCutMs;
             break;
         case hokm::Part::hokm:
             m["suit"] = e.suit;
             m["time"] = now;
-            allowance = game_timing::kAfterTrumpMs;
+            allowance = timing::kAfterTrumpMs;
             break;
         case hokm::Part::card:
             m["card"] = e.card;
             m["time"] = now;
             if (e.trick) t.trick_winners.push_back(e.trick->winner);
-            allowance = e.hand_end ? game_timing::kAfterHandMs : e.trick ? game_timing::kAfterTrickMs
-                                                                         : game_timing::kAfterCardMs;
+            allowance = e.hand_end ? timing::kAfterHandMs : e.trick ? timing::kAfterTrickMs : timing::kAfterCardMs;
             break;
         case hokm::Part::req_end_g:
         case hokm::Part::play: break;
@@ -182,7 +180,6 @@ void TableRunner::after(GameTable& t, const hokm::Event& e, std::int64_t now, st
             m["players_02"] = e.game->players_02;
         }
     }
-    t.phase_ms = now;
     if (e.part != hokm::Part::req_end_g) hub_.broadcast(t.id(), std::move(m));
     if (!e.game) schedule(t, now + allowance);
 }
@@ -217,7 +214,8 @@ void TableRunner::write_standing(GameTable& t) {
     try {
         storage_.finish_game(t.game_id(), t.standing, t.result, t.ended_ms);
         t.standing_written = true;  // also when it was already written: a game ends once
-        log_("quick-play game " + std::to_string(t.game_id()) + " ended: " + t.result);
+        log_("quick-play game " + std::to_string(t.game_id()) + " ended: " + t.result +
+             " moves made for people: " + std::to_string(t.person_time_outs));
     } catch (const std::exception& e) {
         log_(std::string("game ") + std::to_string(t.game_id()) + " could not be written yet: " + e.what());
     }
@@ -238,7 +236,7 @@ void TableRunner::on_cut(RequestContext& ctx) {
     GameTable* t = requester_table(ctx, "table_id");
     int num = -1, game = 0;
     if (!t || !net::field(ctx.request.body, "num", num) || !net::field(ctx.request.body, "play_counter", game) ||
-        game != kGameNumber)
+        game != t->play_counter())
         return;
     if (auto e = t->engine().cut(t->position_of(ctx.session.user), num)) after(*t, *e, ctx.now_ms, ctx.request.cc);
 }
@@ -247,7 +245,7 @@ void TableRunner::on_trump(RequestContext& ctx) {
     GameTable* t = requester_table(ctx, "table_id");
     int suit = -1, game = 0;
     if (!t || !net::field(ctx.request.body, "suit", suit) || !net::field(ctx.request.body, "play_counter", game) ||
-        game != kGameNumber)
+        game != t->play_counter())
         return;
     if (auto e = t->engine().choose_trump(t->position_of(ctx.session.user), suit))
         after(*t, *e, ctx.now_ms, ctx.request.cc);
@@ -257,7 +255,7 @@ void TableRunner::on_card(RequestContext& ctx) {
     GameTable* t = requester_table(ctx, "table_id");
     int card = -1, status = 0, game = 0;
     if (!t || !net::field(ctx.request.body, "card", card) || !net::field(ctx.request.body, "status", status) ||
-        !net::field(ctx.request.body, "play_counter", game) || game != kGameNumber)
+        !net::field(ctx.request.body, "play_counter", game) || game != t->play_counter())
         return;
     // The running number names the play the client made it for; a stale one is not this play.
     if (status != t->engine().card_counter()) return;
@@ -283,24 +281,29 @@ void TableRunner::on_hand(RequestContext& ctx) {
     ctx.reply(net::OrderedJson{{"part", "get_cards"}, {"table_id", t->id()}, {"cards", cards}});
 }
 
-void TableRunner::on_end_request(RequestContext& ctx) {
+void TableRunner::end_request(RequestContext& ctx) {
     GameTable* t = requester_table(ctx, "table_id");
     int game = 0;
-    if (!t || !net::field(ctx.request.body, "play_counter", game) || game != kGameNumber) return;
-    t->end_requests.insert(ctx.session.user);
-    // Bots go along with whatever the people at the table agree on.
-    bool all = true;
-    for (const auto& s : t->seated())
-        if (!s.bot && t->end_requests.count(s.user) == 0) all = false;
-    const std::string user = std::to_string(ctx.session.user);
-    net::OrderedJson m{{"part", "req_end_g"}, {"table_id", t->id()}, {"sender", user}, {"cc", ctx.request.cc},
-                       {"end", all ? 1 : 0},   {"user", user}};
-    if (all)
-        if (auto e = t->engine().end_by_request()) after(*t, *e, ctx.now_ms, ctx.request.cc);
-    hub_.broadcast(t->id(), std::move(m));
+    if (!t || !net::field(ctx.request.body, "play_counter", game) || game != t->play_counter()) return;
+    end_request(*t, ctx.session.user, ctx.request.cc, ctx.now_ms);
 }
 
-void TableRunner::on_leave(RequestContext& ctx) {
+void TableRunner::end_request(GameTable& t, UserId requester, std::int64_t cc, std::int64_t now) {
+    t.end_requests.insert(requester);
+    // Bots go along with whatever the people at the table agree on.
+    bool all = true;
+    for (const auto& s : t.seated())
+        if (!s.bot && t.end_requests.count(s.user) == 0) all = false;
+    const std::string user = std::to_string(requester);
+    net::OrderedJson m{{"part", "req_end_g"}, {"table_id", t.id()}, {"sender", user}, {"cc", cc},
+                       {"end", all ? 1 : 0},   {"user", user}};
+    const std::string id = t.id();
+    if (all)
+        if (auto e = t.engine().end_by_request()) after(t, *e, now, cc);
+    hub_.broadcast(id, std::move(m));
+}
+
+void TableRunner::leave(RequestContext& ctx) {
     std::string id;
     net::field(ctx.request.body, "table_id", id);
     GameTable* t = table(id);
@@ -323,7 +326,7 @@ void TableRunner::on_leave(RequestContext& ctx) {
 
 bool TableRunner::resync(Session& session, net::OrderedJson& fields, std::int64_t now) {
     GameTable* t = table_of(session.user);
-    if (!t || t->ended_ms != 0) return false;
+    if (!t || t->ended_ms != 0 || t->room()) return false;
     TableSeat* s = t->find(session.user);
     if (!s || s->bot) return false;
     s->sid = session.sid;

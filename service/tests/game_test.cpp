@@ -419,7 +419,7 @@ TEST_F(GameTest, WrongRequestsAreRefusedAndTheServicePlaysForASilentPerson) {
             // His time runs the rules' time, after his client has finished animating.
             ++human_turns;
             const std::int64_t d = due();
-            EXPECT_GE(d - t->phase_ms, config.game.qplay_turn_seconds * 1000 + game_timing::kAfterCardMs);
+            EXPECT_EQ(d - t->opens_ms, config.game.qplay_turn_seconds * 1000 + hokm::choreography::kGraceMs);
             const std::size_t seen = m.cards.size() + cope_senders.size() + trump_senders.size();
             advance_to(d - 1);
             EXPECT_EQ(m.cards.size() + cope_senders.size() + trump_senders.size(), seen) << "not before his time is up";

@@ -37,6 +37,7 @@ struct HubStats {
     std::uint64_t dropped_envelope = 0;  // bad base64 or a tag that does not verify
     std::uint64_t dropped_request = 0;   // decrypted, but not a request
     std::uint64_t dropped_replay = 0;    // a counter too far behind, or seen with its reply gone
+    std::uint64_t dropped_handshaking = 0;  // between a session's time request and its sync: left untaken
     std::uint64_t processed = 0;         // requests handled (each counter once)
     std::uint64_t resent_replies = 0;    // stored replies sent again for a resent request
     std::uint64_t lost_answered = 0;     // "lost" requests answered from history
@@ -75,8 +76,9 @@ public:
     // Before traffic: timed work of a feature, run on every housekeeping call with the clock's time.
     void add_ticker(std::function<void(std::int64_t now_ms)> ticker);
     // Before traffic: completes a session's sync reply (`fields` holds part "sync" and the Sync
-    // record); a feature may set its members, or turn it into a table's resynchronisation.
-    void set_sync_hook(std::function<void(Session&, net::OrderedJson& fields)> hook);
+    // record); a feature may set its members, or turn it into a table's resynchronisation. Hooks
+    // run in the order they were added, each seeing what the ones before did.
+    void add_sync_hook(std::function<void(Session&, net::OrderedJson& fields)> hook);
 
     // One inbound datagram from `from`. Anything not a valid request of a known session is dropped
     // without a reply.
@@ -131,7 +133,7 @@ private:
     void process(Session& s, const Request& r, const Endpoint& from);
     void answer_lost(Session& s, const Request& r);
     void handshake_reply(Session& s, const Request& r);
-    void reply(Session& s, std::int64_t cc, net::OrderedJson fields, std::optional<std::int64_t> counter);
+    SentPtr reply(Session& s, std::int64_t cc, net::OrderedJson fields, std::optional<std::int64_t> counter);
     SentPtr seal_personal(Session& s, std::int64_t counter, std::int64_t cc, const net::OrderedJson& fields);
     void resend(Session& s, const SentMessage& m, std::optional<std::size_t> piece);
     void resync_substitute(const Endpoint& to, std::int64_t counter, net::ByteView key, std::string_view tag);
@@ -150,7 +152,7 @@ private:
     TableStreams tables_;
     std::unordered_map<std::string, RequestHandler> handlers_;
     std::vector<std::function<void(std::int64_t)>> tickers_;
-    std::function<void(Session&, net::OrderedJson&)> sync_hook_;
+    std::vector<std::function<void(Session&, net::OrderedJson&)>> sync_hooks_;
     std::set<std::string> unknown_parts_logged_;
     HubStats stats_;
     HubStats stats_logged_;
