@@ -23,9 +23,6 @@ class Player {
 public:
     Player(const Seen& f, const Skill& skill, Rng& rng) : f_(f), skill_(skill), rng_(rng) {
         us_ = team_at(f.me);
-        if (f.trump >= 0) trumps_ = f.mine & lane(f.trump);
-        trumps_out_ = f.trump >= 0 && (f.unseen & lane(f.trump));
-        opponents_trump_ = trumps_out_ && !(f.is_void(seat_after(f.me), f.trump) && f.is_void(seat_before(f.me), f.trump));
     }
 
     HOKM_RULES_INLINE int play() { return f_.n == 0 ? lead() : follow(); }
@@ -34,6 +31,13 @@ public:
     HOKM_RULES_INLINE int play_follow() const { return follow(); }
 
 private:
+    // Worked out where they are asked, not for every card: most plays never ask.
+    HOKM_RULES_INLINE CardSet trumps() const { return f_.trump >= 0 ? f_.mine & lane(f_.trump) : 0; }
+    HOKM_RULES_INLINE bool trumps_out() const { return f_.trump >= 0 && (f_.unseen & lane(f_.trump)); }
+    HOKM_RULES_INLINE bool opponents_trump() const {
+        return trumps_out() && !(f_.is_void(seat_after(f_.me), f_.trump) && f_.is_void(seat_before(f_.me), f_.trump));
+    }
+
     bool is_master(int b) const { return (f_.unseen & above(b)) == 0; }
 
     // Whether card w, winning the trick, can be beaten by an opponent after the own seat, as far as
@@ -47,7 +51,7 @@ private:
 
     // Whether an opponent after this seat, shown void in the led side suit, may ruff.
     HOKM_RULES_INLINE bool ruff_after() const {
-        if (!trumps_out_ || f_.led == f_.trump) return false;
+        if (!trumps_out() || f_.led == f_.trump) return false;
         // The seats after this one are an opponent, the partner, the other opponent.
         return f_.is_void(seat_after(f_.me), f_.led) || (f_.n == 0 && f_.is_void(seat_before(f_.me), f_.led));
     }
@@ -60,10 +64,10 @@ private:
     // ---- leads ---------------------------------------------------------------------------------
 
     HOKM_RULES_INLINE int draw_trumps() const {
-        if (!trumps_ || !(skill_.draw_trumps ? opponents_trump_ : trumps_out_)) return -1;
+        if (!trumps() || !(skill_.draw_trumps ? opponents_trump() : trumps_out())) return -1;
         const CardSet out_trumps = f_.unseen & lane(f_.trump);
-        const int mine = count(trumps_), out = count(out_trumps);
-        const int best = top(trumps_);
+        const int mine = count(trumps()), out = count(out_trumps);
+        const int best = top(trumps());
         const bool master = is_master(best);
         if (!skill_.draw_trumps) return master && mine >= out ? best : -1;
         // Draw while holding at least half of what is out, or the best trump and a second one.
@@ -74,15 +78,15 @@ private:
         if (master) return best;
         if (mine < 4) return -1;
         // The top of a touching pair forces the one card above out; else pull with the lowest.
-        const CardSet rest = trumps_ & ~one(best);
+        const CardSet rest = trumps() & ~one(best);
         if (rest && !(f_.unseen & below(best) & above(top(rest))) && count(out_trumps & above(best)) == 1) return best;
-        return bottom(trumps_);
+        return bottom(trumps());
     }
 
     // The best card of the longest side suit whose best card is ours, unless an opponent shown
     // void there may ruff it.
     HOKM_RULES_INLINE int cash(const LaneCounts& len) const {
-        unsigned eligible = masters() & ~(trumps_out_ ? f_.voids_of(seat_after(f_.me)) | f_.voids_of(seat_before(f_.me)) : 0u);
+        unsigned eligible = masters() & ~(trumps_out() ? f_.voids_of(seat_after(f_.me)) | f_.voids_of(seat_before(f_.me)) : 0u);
         if (f_.trump >= 0) eligible &= ~(1u << f_.trump);
         if (!eligible) return -1;
         // The longest, the first of equals.
@@ -115,7 +119,7 @@ private:
         }
         // Towards the partner's promised winner.
         if (const int s = partner_promised_suit(); s != kNoSuit && (f_.mine & lane(s))) return bottom(f_.mine & lane(s));
-        if (skill_.trump_lead && opponents_trump_ && count(trumps_) >= 3 && team_at(f_.hakem) == us_) return bottom(trumps_);
+        if (skill_.trump_lead && opponents_trump() && count(trumps()) >= 3 && team_at(f_.hakem) == us_) return bottom(trumps());
         // Low from the longest side suit, ties drawn at random; else the trumps.
         std::array<int, kSuits> longest{};
         int n = 0, most = 0;
@@ -129,8 +133,8 @@ private:
             if (l == most) longest[static_cast<std::size_t>(n++)] = s;
         }
         if (n > 0) return bottom(f_.mine & lane(longest[n == 1 ? 0 : rng_.below(static_cast<unsigned>(n))]));
-        const int hi = top(trumps_);
-        return is_master(hi) ? hi : bottom(trumps_);
+        const int hi = top(trumps());
+        return is_master(hi) ? hi : bottom(trumps());
     }
 
     // ---- following -----------------------------------------------------------------------------
@@ -159,7 +163,7 @@ private:
             return after == 1 ? top(winners) : bottom(suit);
         }
 
-        const CardSet ruffs = trumps_ ? (bit_suit(w) == f_.trump ? trumps_ & above(w) : trumps_) : 0;
+        const CardSet ruffs = trumps() ? (bit_suit(w) == f_.trump ? trumps() & above(w) : trumps()) : 0;
         if (partner_safe || (partner_wins && after == 0)) return discard();
         if (skill_.protect_partner && partner_wins && after == 1 && ruffs) {
             // The last seat may beat the partner: ruff, high enough when it may over-ruff.
@@ -209,8 +213,6 @@ private:
     const Skill skill_;
     Rng& rng_;
     int us_ = 0;
-    bool trumps_out_ = false, opponents_trump_ = false;
-    CardSet trumps_ = 0;
 };
 
 // The rules' card for the seat of `f`: a legal card (bit) of its hand, -1 when it holds none.
