@@ -23,11 +23,11 @@ struct SearchSettings {
     int tries = 4;                // guesses drawn per deal kept, at most
     double margin = 0.02;         // share of the hand's worth another card must win by
     bool own_habits = true;       // the searching side's seats play out with the good habits
-    double prune = 0.8;           // a card this far behind the best, in shares of the hand's worth
+    double prune = 0.5;           // a card this far behind the best, in shares of the hand's worth
                                   // times the root of the deals played, is tried no more (0: never)
 
     // A search with the fewest deals, for tests that only need every path taken.
-    static SearchSettings lightest() { return {1, 1, 1, 1, 1, 1.0, 1, 0.02, true, 0.8}; }
+    static SearchSettings lightest() { return {1, 1, 1, 1, 1, 1.0, 1, 0.02, true, 0.5}; }
 };
 
 int search_play(const SeatView& view, const Skill& skill, const SearchSettings& settings, Shuffler& rng);

@@ -136,6 +136,35 @@ TEST(FirstPolicyModel, PlaysAsTheFirstPolicyCardForCard) {
     EXPECT_GT(compared, 2000);
 }
 
+TEST(FirstPolicyModel, TakesAnyLeadItCouldHaveDrawnByLot) {
+    // A guessed deal fits an opponent's lead when the first policy, drawing lots between its
+    // longest suits, could have led that card (or one of the same run), and no other card.
+    int leads = 0, with_lots = 0;
+    for (const Seen& s : positions(40)) {
+        const Facts f = facts_of(s.view);
+        if (f.n != 0) continue;
+        const WorldSeat seat(world_of(f, s.hands));
+        CardSet drawn = 0;
+        for (std::uint64_t k = 0; k < 32; ++k) {
+            FastRng rng(k * 7919 + static_cast<std::uint64_t>(leads));
+            drawn |= one(first_policy_move(seat, rng));
+        }
+        with_lots += count(drawn) > 1;
+        for (CardSet c = seat.mine; c; c &= c - 1) {
+            const int b = bottom(c);
+            bool same_run = false;
+            for (CardSet d = drawn; d; d &= d - 1) {
+                const int m = bottom(d), lo = std::min(m, b), hi = std::max(m, b);
+                same_run |= bit_suit(m) == bit_suit(b) && !(seat.unseen & above(lo) & below(hi));
+            }
+            EXPECT_EQ(first_policy_may_play(seat, b), same_run) << "lead " << leads << " card bit " << b;
+        }
+        ++leads;
+    }
+    EXPECT_GT(leads, 200);
+    EXPECT_GT(with_lots, 10);
+}
+
 TEST(HandValues, FollowTheScoring) {
     // One hand to win: the hand is the game.
     const HandValues one = hand_values({1, false, false}, {0, 0}, 0, 0);

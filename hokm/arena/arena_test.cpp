@@ -54,8 +54,10 @@ TEST(Arena, TellsThePoliciesApartAndPrintsTheTable) {
 
 TEST(Arena, ReadsSearchSettings) {
     bot::SearchSettings s;
-    ASSERT_TRUE(read_search_settings("lead=48,recheck=0.5,follow=0,margin=0.03", s));
+    ASSERT_TRUE(read_search_settings("lead=48,recheck=0.5,follow=0,margin=0.03,prune=0.25,own=0", s));
     EXPECT_EQ(s.lead_worlds, 48);
+    EXPECT_DOUBLE_EQ(s.prune, 0.25);
+    EXPECT_FALSE(s.own_habits);
     EXPECT_DOUBLE_EQ(s.recheck, 0.5);
     EXPECT_EQ(s.follow_worlds, 0);
     EXPECT_DOUBLE_EQ(s.margin, 0.03);
