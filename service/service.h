@@ -15,6 +15,7 @@ namespace service {
 class Accounts;
 class QuickPlay;
 class Rooms;
+class LobbyTables;
 
 // Where a started service can be reached.
 struct Started {
@@ -99,6 +100,7 @@ private:
     std::mutex mu_;
     std::unique_ptr<QuickPlay> quick_play_;
     std::unique_ptr<Rooms> rooms_;
+    std::unique_ptr<LobbyTables> lobby_;
     std::unique_ptr<Accounts> accounts_;  // last: its worker reaches the hub under mu_
 };
 
