@@ -63,9 +63,15 @@ void pair_toggles(ui::Toggle& ace, ui::Toggle& custom) {
 }  // namespace
 
 QString capped_text(const QString& text, int max_bytes) {
+    // Line breaks go; any other control character (a tab) becomes a space: the service keeps names
+    // without them.
+    QString flat;
+    for (QChar c : text) {
+        if (c == '\n' || c == '\r') continue;
+        flat += (c.unicode() < 0x20 || c.unicode() == 0x7f) ? QChar(' ') : c;
+    }
     QString out;
     int bytes = 0;
-    const QString flat = QString(text).remove('\n').remove('\r');
     for (int i = 0; i < flat.size();) {
         const int len = flat.at(i).isHighSurrogate() && i + 1 < flat.size() ? 2 : 1;
         const int n = static_cast<int>(flat.mid(i, len).toUtf8().size());

@@ -21,7 +21,8 @@ public:
     virtual void btn_Cancel_OnClick() = 0;
 };
 
-// Caps a user text at `max_bytes` of UTF-8, cutting at a character's boundary, without line breaks.
+// A user text as the forms keep it: at most `max_bytes` of UTF-8, cut at a character's boundary,
+// without line breaks or other control characters.
 QString capped_text(const QString& text, int max_bytes);
 
 // The lobby's form for a new Hokm table: name, statement, stake row, hands, seconds per move,
