@@ -23,10 +23,9 @@ Item {
             anchors.bottomMargin: 130
             contentHeight: form.implicitHeight
             clip: true
-            Connections {
-                target: root.controller
-                function onScrolledToTop() { scroller.contentY = 0 }
-            }
+            // Every opening starts at the top of the form.
+            property int openings: root.controller ? root.controller.scroll_to_top : 0
+            onOpeningsChanged: contentY = 0
             Column {
                 id: form
                 width: scroller.width

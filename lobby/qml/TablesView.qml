@@ -16,7 +16,7 @@ Item {
         anchors.top: parent.top
         anchors.topMargin: 200
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 24
+        anchors.bottomMargin: 160  // the level bar below
 
         Item {
             id: header
