@@ -9,35 +9,11 @@
 #include "core/enums.h"
 #include "core/panel.h"
 #include "net/receive_base.h"
-#include "net/record.h"
+#include "tables_records.h"
 
 namespace kestrelo {
 
 class mysocket;
-
-// The `data` of a "tables" answer: one page.
-struct Tables {
-    std::int64_t set_number = 0;
-    std::string data;  // {"Items":[hokm_tables_item...]}
-    int reset = 0;
-    int _v = 0;
-};
-NET_RECORD(Tables, set_number, data, reset, _v)
-
-// One row of a page; no table_id: a notice of the service.
-struct hokm_tables_item {
-    std::optional<std::string> table_id;
-    int sna = 0;
-    int dast_count = 0;
-    int isplaying = 0;
-    std::string title;
-    std::string desc;
-    int min_l = 0;
-    int join_s = 0;
-    int level = 0;
-    int r = 0;
-};
-NET_RECORD(hokm_tables_item, table_id, sna, dast_count, isplaying, title, desc, min_l, join_s, level, r)
 
 // A row of the table list; the view draws it by its kind ("table", "notice", "empty").
 class TablesRow : public QObject {
