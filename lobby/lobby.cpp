@@ -37,6 +37,13 @@ void install_tables(Lobby& l, mysocket& m) {
     QPlay* q = &l.pnl_qplay;
     QObject::connect(tables->btn_qplay(), &ui::Button::clicked, q, &QPlay::btn_qplay_OnClick);
     QObject::connect(tables->btn_free_games(), &ui::Button::clicked, q, &QPlay::btn_qplay_OnClick1);
+    // A free game's kind leads to a table of its hands: the creation form, preset.
+    l.free_games.start_kind = [&l, form, &m](int hands) {
+        l.free_games.hide();
+        if (m.game_current != game_Current::hokm) m.gameIconTouch(game_Current::hokm);
+        m.btn_table_get_on_click();
+        if (form->shown() && hands >= hokm::kMinGoal && hands <= hokm::kMaxGoal) form->drp_dast_count()->choose(hands - 1);
+    };
 
     m.hooks.table_list_show = [tables](game_Current g) { tables->show(g); };
     m.hooks.table_list_hide = [tables] { tables->hide(); };
