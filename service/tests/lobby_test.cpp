@@ -262,6 +262,12 @@ TEST_F(LobbyTest, CreationRefusesForgedValuesGuestsASecondTableAndTooManyInAWhil
     const std::string id = create(host, edge);
     ASSERT_FALSE(id.empty());
     with_table(id, [&](RoomTable& t) { EXPECT_EQ(t.rules, edge); });
+    // And as the host's snapshot brings them back (a sync at his table).
+    const std::int64_t sync = host.client->send("sync");
+    const auto back = answer(host, sync);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->part, "sync_tbl_w");
+    EXPECT_EQ(hokm::parse_rules(back->data.value_or("")), edge);
     EXPECT_EQ(create(host, {}, &code), "");
     EXPECT_EQ(code, "table_get5") << "a member of a table makes no other";
 
@@ -276,6 +282,24 @@ TEST_F(LobbyTest, CreationRefusesForgedValuesGuestsASecondTableAndTooManyInAWhil
     EXPECT_EQ(code, "table_get5");
     clock->advance(config.game.tables_created_window_ms);
     EXPECT_FALSE(create(host, {}).empty());
+}
+
+TEST_F(LobbyTest, TheLowestRulesComeBackInAJoinersSnapshotAsChosen) {
+    Person host = person("Host"), guest = person("Joiner", 1);
+    hokm::hokm_Rules_Info low;
+    low.level = 0;
+    low.dast_count = 1;
+    low.timeg = 10;
+    low.min_level = 1;
+    low.join_state = 0;
+    low.r = low.sna = low.koot_d6 = low._6655 = false;
+    low.title = "a \"q\" \\ b";
+    const std::string id = create(host, low);
+    ASSERT_FALSE(id.empty());
+    const auto entry = answer(guest, send(guest, "table_join", [&](net::Request& r) { r.str("table_id", id); }));
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->part, "y_j_waiting");
+    EXPECT_EQ(hokm::parse_rules(entry->data.value_or("")), low);
 }
 
 TEST_F(LobbyTest, AResentCreationGetsTheSameAnswerAndMakesNoSecondTable) {
