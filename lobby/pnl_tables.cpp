@@ -63,9 +63,11 @@ void pnl_Tables_Hokm_Item::OnPointerClick() {
         return;
     }
     if (join_state == 1) {
-        t = join_requests::sent_at(m.prefs(), table_id).value_or(0);
+        // No request remembered: nothing to wait for, whatever the clock says.
+        const auto sent = join_requests::sent_at(m.prefs(), table_id);
+        t = sent.value_or(0);
         const qint64 now = m.time_get();
-        if (now - t < 299000) {
+        if (sent && now - t < 299000) {
             const qint64 left = t - now + join_requests::pending_ms;
             QString text = m.tr_(messages::manager_11) + " " + m.num2lang(left / 1000) + " " +
                            m.tr_(left > 1999 ? messages::seconds : messages::second);
