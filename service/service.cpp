@@ -8,6 +8,7 @@
 #include "service/lobby/lobby_tables.h"
 #include "service/room/room.h"
 #include "service/storage/secret_hash.h"
+#include "service/themes/themes.h"
 #include "service/wire/advertise.h"
 #include "service/wire/certificate.h"
 #include "service/wire/https_server.h"
@@ -59,6 +60,8 @@ Service::Service(Config config)
     // The rooms take over leaving and end requests, and hand quick-play tables to the runner.
     rooms_ = std::make_unique<Rooms>(*hub_, *storage_, config_.game, config_.log, quick_play_->runner());
     rooms_->install();
+    themes_ = std::make_unique<Themes>(*hub_, *storage_, *rooms_, config_.log);
+    themes_->install();
     // The lobby lists, creates and enters the rooms' tables.
     lobby_ = std::make_unique<LobbyTables>(*hub_, *storage_, *rooms_, config_.game, config_.log);
     lobby_->install();

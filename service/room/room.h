@@ -62,6 +62,8 @@ public:
     std::vector<RoomBan> bans;
     int play_counter = 0;  // the last game's number; the next game is one more
     std::map<std::string, std::int64_t> join_requests;  // requester -> when he asked (service ms)
+    // The table's theme: its host's when he took the table, then each theme he saves there.
+    std::string theme;
 
     RoomMember* member(UserId user);
     const RoomMember* member(UserId user) const;
@@ -124,6 +126,8 @@ public:
     // The table's game while it runs, else null.
     GameTable* game(const RoomTable& t);
     bool playing(const RoomTable& t) { return game(t) != nullptr; }
+    // A user's own theme, the default when he has none.
+    std::string theme_of(UserId user);
 
     // A new table hosted by the session's user; null when no stream can be had.
     RoomTable* create(Session& host, const User& user, const hokm::hokm_Rules_Info& rules, std::int64_t now_ms);
@@ -143,7 +147,6 @@ public:
     RoomTable* requester_table(RequestContext& ctx, const char* key = "table_id");
     // Broadcasts an event on the table's stream; `recorded` events also go to the replay.
     std::int64_t broadcast(RoomTable& t, net::OrderedJson event, bool recorded = true);
-    std::string theme_of(UserId user);
 
 private:
     // Requests.

@@ -2,7 +2,9 @@
 // process on the system clock with its own I/O thread, advertising a relay process
 // (scripts/lossy-relay) as its UDP address, so every datagram of the five clients goes through it.
 //
-//   kestrelo_room_soak --udp-port U --relay-port R [--rounds N]     (scripts/soak --room runs it)
+//   kestrelo_room_soak --udp-port U --relay-port R [--rounds N] [--theme]   (scripts/soak --room runs it)
+//
+// With --theme it plays the themes' three-client scenario instead.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -18,6 +20,7 @@
 #include "net/aes256gcm.h"
 #include "room_scenario.h"
 #include "tables_scenario.h"
+#include "theme_scenario.h"
 
 using namespace e2e;
 using namespace e2e::room;
@@ -26,6 +29,7 @@ using kestrelo::input_enum;
 namespace {
 
 int g_udp_port = 0, g_relay_port = 0, g_rounds = 1;
+bool g_theme = false;
 
 class RealTimeNetwork {
 public:
@@ -148,7 +152,15 @@ void soak(const char* what, void (*play)(RealTimeNetwork&)) {
 }
 }  // namespace
 
-TEST(RoomSoak, FiveClientsThroughTheRelayInRealTime) { soak("room", [](RealTimeNetwork& n) { scenario(n); }); }
+// scripts/soak --room runs this one (with --theme, the themes' scenario).
+TEST(RoomSoak, FiveClientsThroughTheRelayInRealTime) {
+    soak("room", [](RealTimeNetwork& n) {
+        if (g_theme)
+            e2e::theme::scenario(n);
+        else
+            scenario(n);
+    });
+}
 
 // scripts/soak --tables runs this one.
 TEST(TablesSoak, CreatePageAskJoinAndChangeRulesThroughTheRelayInRealTime) {
@@ -157,6 +169,8 @@ TEST(TablesSoak, CreatePageAskJoinAndChangeRulesThroughTheRelayInRealTime) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--theme") g_theme = true;
     for (int i = 1; i + 1 < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--udp-port") g_udp_port = std::atoi(argv[i + 1]);
