@@ -99,6 +99,13 @@ struct GameSettings {
     std::function<std::uint64_t()> table_seed;  // null = random decks and seats (tests fix them)
     // How well every table's bots play; unset: by the table's stake row (bot_strength_for).
     std::optional<hokm::Strength> bot_strength;
+
+    // The lobby: its table list, table creation and join requests.
+    int tables_page_rows = 20;                       // rows of one page of the table list
+    std::uint32_t tables_created_per_window = 5;     // tables one user may create per window
+    std::int64_t tables_created_window_ms = 600'000;
+    std::string lobby_notice_title, lobby_notice_text;  // a notice atop the list's first page; empty: none
+    std::int64_t join_request_ttl_ms = 300'000;      // a private table's join request stays pending this long
 };
 
 // Guests, members, their passwords and their mail.

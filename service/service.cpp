@@ -5,6 +5,7 @@
 
 #include "service/accounts/accounts.h"
 #include "service/game/quick_play.h"
+#include "service/lobby/lobby_tables.h"
 #include "service/room/room.h"
 #include "service/storage/secret_hash.h"
 #include "service/themes/themes.h"
@@ -61,6 +62,9 @@ Service::Service(Config config)
     rooms_->install();
     themes_ = std::make_unique<Themes>(*hub_, *storage_, *rooms_, config_.log);
     themes_->install();
+    // The lobby lists, creates and enters the rooms' tables.
+    lobby_ = std::make_unique<LobbyTables>(*hub_, *storage_, *rooms_, config_.game, config_.log);
+    lobby_->install();
     accounts_ = std::make_unique<Accounts>(AccountsContext{
         *storage_, config_, *config_.clock, *limit_log_, config_.log, [this](const std::function<void(Hub&)>& f) {
             std::lock_guard lock(mu_);

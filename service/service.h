@@ -16,6 +16,7 @@ class Accounts;
 class QuickPlay;
 class Themes;
 class Rooms;
+class LobbyTables;
 
 // Where a started service can be reached.
 struct Started {
@@ -100,6 +101,7 @@ private:
     std::mutex mu_;
     std::unique_ptr<QuickPlay> quick_play_;
     std::unique_ptr<Rooms> rooms_;
+    std::unique_ptr<LobbyTables> lobby_;
     std::unique_ptr<Themes> themes_;  // reads the rooms
     std::unique_ptr<Accounts> accounts_;  // last: its worker reaches the hub under mu_
 };
