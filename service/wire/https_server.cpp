@@ -66,6 +66,8 @@ HttpsServer::HttpsServer(const Identity& identity, const Limits& limits, LimitLo
     s.set_write_timeout(kTimeoutSeconds, 0);
     s.set_keep_alive_timeout(kTimeoutSeconds);
     s.set_keep_alive_max_count(100);
+    // A reply goes out in several writes; with Nagle on, the later ones wait for the client's delayed ACK.
+    s.set_tcp_nodelay(true);
 
     auto is_form = [](const httplib::Request& req) {
         return req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0;
