@@ -32,8 +32,17 @@ struct Limits {
     std::size_t pending_pieces = 2048;        // per stream: pieces of split messages kept
     std::size_t replay_window = 1024;         // per session: request counters remembered for resends
     std::size_t reply_bytes = 256u << 10;     // per session: bytes of stored replies
+    // Replies and sent messages are kept only while a resend or a "lost" request can still ask for
+    // them: as long as clients retry (four resend intervals) and this much longer for the network...
+    std::int64_t resend_slack_ms = 8'000;
+    // ...and beyond that while fewer than this many messages have followed them out (the chance that
+    // all of them were lost too); 0 keeps everything the caps above allow.
+    std::size_t keep_last_messages = 16;        // personal streams
+    std::size_t keep_last_table_messages = 64;  // table streams
     std::uint32_t datagrams_per_second = 200; // per source address (burst of the same size)
     std::size_t max_sources = 65536;          // source addresses tracked by the rate limit
+    std::size_t unknown_tags = 65536;         // stream tags storage did not know, remembered...
+    std::int64_t unknown_tag_ms = 60'000;     // ...this long, so each costs one look-up
     std::uint32_t lost_per_second = 256;      // per session: datagrams resent for "lost" requests
     std::size_t max_datagram_bytes = 16384;   // inbound; longer datagrams are dropped
     std::size_t chunk_datagram_bytes = 1200;  // outbound; longer personal messages are split

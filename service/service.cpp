@@ -1,5 +1,6 @@
 #include "service/service.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <thread>
 
@@ -98,7 +99,7 @@ Started Service::start() {
             // A storage failure costs this datagram (the client resends), never the service.
             config_.log(std::string("datagram failed: ") + e.what());
         }
-    });
+    }, std::max<std::size_t>(1u << 20, config_.limits.max_sessions * 1024), config_.log);
     rt_->sink.target = rt_->udp.get();
     st.udp_port = rt_->udp->port();
     st.udp_host = adv ? adv->host : reachable_host(config_.host);

@@ -19,6 +19,7 @@
 #include "service/wire/session_table.h"
 #include "service/wire/source_limiter.h"
 #include "service/wire/table_streams.h"
+#include "service/wire/unknown_tags.h"
 
 namespace service {
 
@@ -34,6 +35,7 @@ struct HubStats {
     std::uint64_t dropped_rate = 0;      // over the per-source rate
     std::uint64_t dropped_size = 0;      // too short or too long
     std::uint64_t dropped_stream = 0;    // unknown stream tag
+    std::uint64_t stream_lookups = 0;    // stream tags looked up in storage
     std::uint64_t dropped_envelope = 0;  // bad base64 or a tag that does not verify
     std::uint64_t dropped_request = 0;   // decrypted, but not a request
     std::uint64_t dropped_replay = 0;    // a counter too far behind, or seen with its reply gone
@@ -128,6 +130,7 @@ private:
     static constexpr std::int64_t kDropLogEveryMs = 60'000;  // the summary of dropped datagrams
 
     Session* find_or_load(std::string_view sid);
+    std::unique_ptr<Session> new_session(const SessionRow& row);
     Session* install(std::unique_ptr<Session> s);
     void forget(std::unique_ptr<Session> s, bool save);
     void process(Session& s, const Request& r, const Endpoint& from);
@@ -146,9 +149,12 @@ private:
     LimitLog& limits_;
     LogFn log_;
     DatagramSink& sink_;
-    HistoryCaps caps_;
+    std::int64_t resend_keep_ms_;  // how long a request can be resent or a "lost" request asked
+    HistoryCaps caps_;             // personal streams
+    HistoryCaps table_caps_;
     SourceLimiter sources_;
     SessionTable sessions_;
+    UnknownTags unknown_tags_;
     TableStreams tables_;
     std::unordered_map<std::string, RequestHandler> handlers_;
     std::vector<std::function<void(std::int64_t)>> tickers_;

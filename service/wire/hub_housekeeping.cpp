@@ -36,8 +36,13 @@ void Hub::housekeeping() {
             s.replies.clear();
             s.history.clear();
             s.trimmed = true;
+        } else {
+            s.replies.trim(now);
+            s.history.trim(now);
+            if (s.handshake_reply && s.handshake_reply->sent_ms + resend_keep_ms_ < now) s.handshake_reply.reset();
         }
     });
+    tables_.for_each([&](TableStream& t) { t.history.trim(now); });
     if (now >= next_save_ms_) {
         next_save_ms_ = now + kSaveEveryMs;
         save_sessions();
