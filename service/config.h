@@ -46,8 +46,11 @@ struct Limits {
     std::uint32_t lost_per_second = 256;      // per session: datagrams resent for "lost" requests
     std::size_t max_datagram_bytes = 16384;   // inbound; longer datagrams are dropped
     std::size_t chunk_datagram_bytes = 1200;  // outbound; longer personal messages are split
-    std::size_t https_threads = 8;            // HTTPS workers
-    std::size_t https_queue = 64;             // accepted connections waiting for a worker
+    std::size_t https_threads = 8;            // HTTPS workers (connections do not hold one)
+    std::size_t https_queue = 64;             // whole requests waiting for a worker; beyond: 503
+    std::size_t https_connections = 8192;     // HTTPS connections open at once
+    std::size_t https_per_address = 32;       // of them from one client address
+    std::int64_t https_request_ms = 10'000;   // a request must be whole this long after it is awaited
     std::size_t https_body_bytes = 64u << 10; // request bodies
     std::int64_t session_idle_ms = 120'000;   // idle sessions drop their resend stores (not their window)
     std::int64_t session_ttl_ms = 30LL * 24 * 3600 * 1000;  // sessions unused this long are deleted

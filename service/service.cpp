@@ -53,6 +53,7 @@ Service::Service(Config config)
       limit_log_(std::make_unique<LimitLog>(config_.log)),
       rt_(std::make_unique<Runtime>()) {
     hub_ = std::make_unique<Hub>(config_, *config_.clock, *storage_, *limit_log_, config_.log, rt_->sink);
+    hub_->defer_saves();
     add_core_handlers(*hub_);
     quick_play_ = std::make_unique<QuickPlay>(*hub_, *storage_, config_.game, config_.log);
     quick_play_->install();
@@ -141,6 +142,7 @@ void Service::stop() {
     if (rt_->udp) rt_->udp->stop();
     if (rt_->io_thread.joinable()) rt_->io_thread.join();
     {
+        std::lock_guard saving(save_mu_);
         std::lock_guard lock(mu_);
         try {
             hub_->save_sessions();
@@ -169,11 +171,24 @@ std::size_t Service::poll_for(std::chrono::milliseconds timeout) {
 }
 
 void Service::tick() {
-    std::lock_guard lock(mu_);
+    // Saves are written in the order they were taken.
+    std::lock_guard saving(save_mu_);
+    std::vector<SessionState> unsaved;
+    {
+        std::lock_guard lock(mu_);
+        try {
+            hub_->housekeeping();
+        } catch (const StorageError& e) {
+            config_.log(std::string("housekeeping failed: ") + e.what());
+        }
+        unsaved = hub_->take_unsaved();
+    }
+    // Written while datagrams go on being served; the next save has the newer values anyway.
+    if (unsaved.empty()) return;
     try {
-        hub_->housekeeping();
+        storage_->save_session_states(unsaved);
     } catch (const StorageError& e) {
-        config_.log(std::string("housekeeping failed: ") + e.what());
+        config_.log(std::string("saving sessions failed: ") + e.what());
     }
 }
 

@@ -97,6 +97,7 @@ private:
     std::unique_ptr<Runtime> rt_;
     std::unique_ptr<Hub> hub_;
     std::mutex mu_;
+    std::mutex save_mu_;  // one save of session states at a time, in the order they were taken
     std::unique_ptr<QuickPlay> quick_play_;
     std::unique_ptr<Rooms> rooms_;
     std::unique_ptr<Accounts> accounts_;  // last: its worker reaches the hub under mu_

@@ -90,6 +90,14 @@ public:
     void housekeeping();
     // Saves every live session's counters and last activity.
     void save_sessions();
+    // Housekeeping then leaves the periodic saves to the caller, who writes what take_unsaved()
+    // gives outside its lock (a slow disk must not hold every datagram up).
+    void defer_saves() { defer_saves_ = true; }
+    std::vector<SessionState> take_unsaved() {
+        std::vector<SessionState> out;
+        out.swap(unsaved_);
+        return out;
+    }
 
     // A session adopted at bootstrap, replacing the device's earlier ones.
     void adopt(const SessionRow& row, const std::vector<std::string>& replaced);
@@ -142,6 +150,7 @@ private:
     void resync_substitute(const Endpoint& to, std::int64_t counter, net::ByteView key, std::string_view tag);
     void send(const Endpoint& to, std::string_view datagram);
     void log_drops();
+    std::vector<SessionState> dirty_states();
 
     const Config& config_;
     const Clock& clock_;
@@ -162,6 +171,8 @@ private:
     std::set<std::string> unknown_parts_logged_;
     HubStats stats_;
     HubStats stats_logged_;
+    bool defer_saves_ = false;
+    std::vector<SessionState> unsaved_;
     std::int64_t next_tick_ms_ = 0;
     std::int64_t next_save_ms_ = 0;
     std::int64_t next_expiry_ms_ = 0;

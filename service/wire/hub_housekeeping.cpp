@@ -6,7 +6,7 @@
 
 namespace service {
 
-void Hub::save_sessions() {
+std::vector<SessionState> Hub::dirty_states() {
     std::vector<SessionState> dirty;
     sessions_.for_each([&](Session& s) {
         if (s.window.high() != s.saved_cc_high || s.last_seen_ms != s.saved_seen_ms) {
@@ -15,6 +15,13 @@ void Hub::save_sessions() {
             s.saved_seen_ms = s.last_seen_ms;
         }
     });
+    return dirty;
+}
+
+void Hub::save_sessions() {
+    auto dirty = dirty_states();
+    if (!unsaved_.empty()) dirty.insert(dirty.begin(), unsaved_.begin(), unsaved_.end());
+    unsaved_.clear();
     storage_.save_session_states(dirty);
 }
 
@@ -45,7 +52,12 @@ void Hub::housekeeping() {
     tables_.for_each([&](TableStream& t) { t.history.trim(now); });
     if (now >= next_save_ms_) {
         next_save_ms_ = now + kSaveEveryMs;
-        save_sessions();
+        if (defer_saves_) {
+            auto dirty = dirty_states();
+            unsaved_.insert(unsaved_.end(), dirty.begin(), dirty.end());
+        } else {
+            save_sessions();
+        }
     }
     if (now >= next_expiry_ms_) {
         next_expiry_ms_ = now + kExpiryEveryMs;
