@@ -550,6 +550,7 @@ int main(int argc, char** argv) {
     const long rss_idle = svc.memory_kib("VmRSS:");
     std::printf("service: pid %d, https %d, udp %d, idle RSS %.1f MiB\n", svc.pid, svc.https_port, svc.udp_port,
                 rss_idle / 1024.0);
+    std::fflush(stdout);
 
     sockaddr_in service{};
     service.sin_family = AF_INET;
@@ -589,6 +590,7 @@ int main(int argc, char** argv) {
     if (g_handshaken < o.sessions) die(std::to_string(o.sessions - g_handshaken) + " handshakes did not finish");
     std::this_thread::sleep_for(std::chrono::duration<double>(o.warmup));
 
+    std::fprintf(stderr, "kestrelo-load: %d sessions up, measuring\n", o.sessions);
     const long drops_before = svc.udp_drops();
     const double cpu_before = svc.cpu_seconds();
     const auto t0 = Clock::now();
