@@ -12,6 +12,7 @@
 #include "service/wire/certificate.h"
 #include "service/wire/https_server.h"
 #include "service/wire/udp_server.h"
+#include "service/wire/worker.h"
 
 namespace service {
 namespace {
@@ -51,7 +52,8 @@ Service::Service(Config config)
     : config_(completed(std::move(config))),
       storage_(Storage::open(config_.data_dir)),
       limit_log_(std::make_unique<LimitLog>(config_.log)),
-      rt_(std::make_unique<Runtime>()) {
+      rt_(std::make_unique<Runtime>()),
+      saver_(std::make_unique<SerialWorker>(4)) {
     hub_ = std::make_unique<Hub>(config_, *config_.clock, *storage_, *limit_log_, config_.log, rt_->sink);
     hub_->defer_saves();
     add_core_handlers(*hub_);
@@ -141,11 +143,11 @@ void Service::stop() {
     if (rt_->https) rt_->https->stop();
     if (rt_->udp) rt_->udp->stop();
     if (rt_->io_thread.joinable()) rt_->io_thread.join();
+    saver_->stop();
     {
-        std::lock_guard saving(save_mu_);
         std::lock_guard lock(mu_);
         try {
-            hub_->save_sessions();
+            hub_->save_sessions(/*all=*/true);
         } catch (const StorageError& e) {
             config_.log(std::string("saving sessions at stop failed: ") + e.what());
         }
@@ -171,8 +173,6 @@ std::size_t Service::poll_for(std::chrono::milliseconds timeout) {
 }
 
 void Service::tick() {
-    // Saves are written in the order they were taken.
-    std::lock_guard saving(save_mu_);
     std::vector<SessionState> unsaved;
     {
         std::lock_guard lock(mu_);
@@ -183,13 +183,17 @@ void Service::tick() {
         }
         unsaved = hub_->take_unsaved();
     }
-    // Written while datagrams go on being served; the next save has the newer values anyway.
     if (unsaved.empty()) return;
-    try {
-        storage_->save_session_states(unsaved);
-    } catch (const StorageError& e) {
-        config_.log(std::string("saving sessions failed: ") + e.what());
-    }
+    // Written on a thread of its own, in the order taken: the thread that serves datagrams (which
+    // runs this tick) must not wait for the disk. The newest states are saved again at stop.
+    auto write = [this, states = std::move(unsaved)] {
+        try {
+            storage_->save_session_states(states);
+        } catch (const StorageError& e) {
+            config_.log(std::string("saving sessions failed: ") + e.what());
+        }
+    };
+    if (!saver_->post(write)) write();  // the disk is far behind: wait for it this once
 }
 
 UserId Service::provision_user(const NewUser& user) { return storage_->create_user(user, config_.clock->now_ms()); }

@@ -15,6 +15,7 @@ namespace service {
 class Accounts;
 class QuickPlay;
 class Rooms;
+class SerialWorker;
 
 // Where a started service can be reached.
 struct Started {
@@ -95,9 +96,9 @@ private:
     std::unique_ptr<Storage> storage_;
     std::unique_ptr<LimitLog> limit_log_;
     std::unique_ptr<Runtime> rt_;
+    std::unique_ptr<SerialWorker> saver_;  // periodic saves of session states, off the serving thread
     std::unique_ptr<Hub> hub_;
     std::mutex mu_;
-    std::mutex save_mu_;  // one save of session states at a time, in the order they were taken
     std::unique_ptr<QuickPlay> quick_play_;
     std::unique_ptr<Rooms> rooms_;
     std::unique_ptr<Accounts> accounts_;  // last: its worker reaches the hub under mu_

@@ -88,8 +88,9 @@ public:
 
     // Timed work against the clock: idle trimming, saving session state, expiry, the drop summary.
     void housekeeping();
-    // Saves every live session's counters and last activity.
-    void save_sessions();
+    // Saves the live sessions' counters and last activity: those that changed since the last save,
+    // or (`all`, when stopping: a deferred save may have been dropped) every one.
+    void save_sessions(bool all = false);
     // Housekeeping then leaves the periodic saves to the caller, who writes what take_unsaved()
     // gives outside its lock (a slow disk must not hold every datagram up).
     void defer_saves() { defer_saves_ = true; }
@@ -150,7 +151,7 @@ private:
     void resync_substitute(const Endpoint& to, std::int64_t counter, net::ByteView key, std::string_view tag);
     void send(const Endpoint& to, std::string_view datagram);
     void log_drops();
-    std::vector<SessionState> dirty_states();
+    std::vector<SessionState> dirty_states(bool all = false);
 
     const Config& config_;
     const Clock& clock_;

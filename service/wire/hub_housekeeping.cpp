@@ -6,10 +6,10 @@
 
 namespace service {
 
-std::vector<SessionState> Hub::dirty_states() {
+std::vector<SessionState> Hub::dirty_states(bool all) {
     std::vector<SessionState> dirty;
     sessions_.for_each([&](Session& s) {
-        if (s.window.high() != s.saved_cc_high || s.last_seen_ms != s.saved_seen_ms) {
+        if (all || s.window.high() != s.saved_cc_high || s.last_seen_ms != s.saved_seen_ms) {
             dirty.push_back({s.sid, s.window.high(), s.last_seen_ms});
             s.saved_cc_high = s.window.high();
             s.saved_seen_ms = s.last_seen_ms;
@@ -18,8 +18,8 @@ std::vector<SessionState> Hub::dirty_states() {
     return dirty;
 }
 
-void Hub::save_sessions() {
-    auto dirty = dirty_states();
+void Hub::save_sessions(bool all) {
+    auto dirty = dirty_states(all);
     if (!unsaved_.empty()) dirty.insert(dirty.begin(), unsaved_.begin(), unsaved_.end());
     unsaved_.clear();
     storage_.save_session_states(dirty);
