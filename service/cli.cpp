@@ -196,7 +196,9 @@ std::vector<Option> options() {
     o.push_back(count<std::size_t>("--max-datagram-bytes", "longest inbound datagram", &L::max_datagram_bytes, 73));
     o.push_back(count<std::size_t>("--chunk-datagram-bytes", "longest outbound datagram before splitting", &L::chunk_datagram_bytes, 256));
     o.push_back(count<std::size_t>("--https-threads", "HTTPS workers", &L::https_threads, 1));
-    o.push_back(count<std::size_t>("--https-queue", "HTTPS connections waiting for a worker", &L::https_queue, 1));
+    o.push_back(count<std::size_t>("--https-queue", "whole HTTPS requests waiting for a worker", &L::https_queue, 1));
+    o.push_back(count<std::size_t>("--https-connections", "HTTPS connections open at once", &L::https_connections, 1));
+    o.push_back(count<std::size_t>("--https-per-address", "HTTPS connections from one client address", &L::https_per_address, 1));
     o.push_back(count<std::size_t>("--https-body-bytes", "largest HTTPS request body", &L::https_body_bytes, 1024));
     o.push_back({"--session-idle-seconds", "N", "idle time after which a session drops its resend stores",
                  [](const Config& c) { return std::to_string(c.limits.session_idle_ms / 1000); },

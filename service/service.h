@@ -17,6 +17,7 @@ class QuickPlay;
 class Themes;
 class Rooms;
 class LobbyTables;
+class SerialWorker;
 
 // Where a started service can be reached.
 struct Started {
@@ -97,6 +98,7 @@ private:
     std::unique_ptr<Storage> storage_;
     std::unique_ptr<LimitLog> limit_log_;
     std::unique_ptr<Runtime> rt_;
+    std::unique_ptr<SerialWorker> saver_;  // periodic saves of session states, off the serving thread
     std::unique_ptr<Hub> hub_;
     std::mutex mu_;
     std::unique_ptr<QuickPlay> quick_play_;
