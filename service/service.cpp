@@ -5,6 +5,8 @@
 
 #include "service/accounts/accounts.h"
 #include "service/game/quick_play.h"
+#include "service/admin/admin.h"
+#include "service/rewards/rewards.h"
 #include "service/room/room.h"
 #include "service/storage/secret_hash.h"
 #include "service/wire/advertise.h"
@@ -58,6 +60,10 @@ Service::Service(Config config)
     // The rooms take over leaving and end requests, and hand quick-play tables to the runner.
     rooms_ = std::make_unique<Rooms>(*hub_, *storage_, config_.game, config_.log, quick_play_->runner());
     rooms_->install();
+    rewards_ = std::make_unique<Rewards>(*storage_, config_.game, config_.log);
+    rewards_->install(*hub_);
+    admin_ = std::make_unique<Admin>(*storage_, *rooms_, config_.log);
+    admin_->install(*hub_);
     accounts_ = std::make_unique<Accounts>(AccountsContext{
         *storage_, config_, *config_.clock, *limit_log_, config_.log, [this](const std::function<void(Hub&)>& f) {
             std::lock_guard lock(mu_);

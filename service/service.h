@@ -15,6 +15,8 @@ namespace service {
 class Accounts;
 class QuickPlay;
 class Rooms;
+class Rewards;
+class Admin;
 
 // Where a started service can be reached.
 struct Started {
@@ -99,6 +101,8 @@ private:
     std::mutex mu_;
     std::unique_ptr<QuickPlay> quick_play_;
     std::unique_ptr<Rooms> rooms_;
+    std::unique_ptr<Rewards> rewards_;
+    std::unique_ptr<Admin> admin_;
     std::unique_ptr<Accounts> accounts_;  // last: its worker reaches the hub under mu_
 };
 

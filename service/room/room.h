@@ -61,6 +61,7 @@ public:
     bool mute_s = false;
     std::vector<RoomBan> bans;
     int play_counter = 0;  // the last game's number; the next game is one more
+    std::int64_t serial = 0;  // the table's number in the order tables were made (administrators' lists)
 
     RoomMember* member(UserId user);
     const RoomMember* member(UserId user) const;
@@ -118,6 +119,8 @@ public:
     RoomTable* table(const std::string& id);
     RoomTable* table_of(UserId user);
     std::size_t table_count() const { return tables_.size(); }
+    // The tables whose serial numbers lie in [from, to], in that order, at most `limit`.
+    std::vector<const RoomTable*> tables_by_serial(std::int64_t from, std::int64_t to, std::size_t limit) const;
     // The table's game while it runs, else null.
     GameTable* game(const RoomTable& t);
     bool playing(const RoomTable& t) { return game(t) != nullptr; }
@@ -163,6 +166,7 @@ private:
     TableRunner& runner_;
     std::map<std::string, std::unique_ptr<RoomTable>> tables_;
     std::map<UserId, std::string> table_by_user_;
+    std::int64_t next_serial_ = 1;
 };
 
 }  // namespace service
