@@ -269,6 +269,9 @@ public:
         std::function<void()> after_plain_sync;                          // sign-up and rating checks
         std::function<void(int version)> new_version_init;
         std::function<void()> signup_reminder_show;
+        std::function<void()> free_coin_open;     // the chips on the level bar were touched
+        std::function<void()> admin_open;         // the main menu's administrator entry
+        std::function<void()> table_names_open;   // the main menu's table-names entry (administrators)
     } hooks;
 
 signals:
