@@ -58,6 +58,8 @@ AppOptions AppOptions::parse(const QStringList& args) {
             }
         } else if (a == "--demo-lobby") {
             o.demo_lobby = true;
+        } else if (a == "--demo-coin") {
+            o.demo_coin = true;
         } else if (a == "--demo-guest") {
             o.demo_guest = true;
         } else if (a == "--demo-quick-play") {
@@ -100,6 +102,7 @@ QString AppOptions::usage() {
         "  --size WIDTHxHEIGHT       the window's size in pixels (default 405x720); a wide one lays out wide\n"
         "  --language en|persian|farsi  interface language for this run\n"
         "  --demo-lobby              show the games list and the quit question without a service\n"
+        "  --demo-coin               the free-coin panel with its countdown to the next video, without a service\n"
         "  --demo-quick-play         Hokm's lobby with the level bar and quick play looking for players, without a service\n"
         "  --demo-guest              show the welcome panel with the guest form open, without a service\n"
         "  --demo-table [deal]       open a Hokm table in the middle of a hand and play it out, without a service;\n"

@@ -10,6 +10,7 @@
 #include "service/service.h"
 #include "service/storage/storage.h"
 #include "room/table_room.h"
+#include "rewards/rewards.h"
 
 namespace kestrelo {
 
@@ -61,6 +62,7 @@ ClientApp::ClientApp(Settings settings, QObject* parent)
     // The lobby first: the account forms draw above the level bar.
     install_lobby(*scene_);
     install_accounts(*scene_);
+    install_rewards(*scene_);
 }
 
 ClientApp::~ClientApp() {

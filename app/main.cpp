@@ -24,6 +24,7 @@
 #include "core/sprites.h"
 #include "engine/log.h"
 #include "room/demo_room.h"
+#include "rewards/rewards.h"
 #include "table/demo_hud.h"
 #include "table/demo_table.h"
 #include "version.h"
@@ -33,6 +34,7 @@ Q_IMPORT_QML_PLUGIN(Kestrelo_TablePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_RoomPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_AccountsPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_LobbyPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrelo_RewardsPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_AppPlugin)
 
 using namespace kestrelo;
@@ -98,7 +100,7 @@ int main(int argc, char** argv) {
 
     Settings settings = Settings::load();
     // The demonstration table needs no service: give the core an address it never calls.
-    if ((opt.demo_table || opt.demo_quick_play || !opt.demo_hud.isEmpty() || !opt.demo_room.isEmpty()) &&
+    if ((opt.demo_table || opt.demo_quick_play || opt.demo_coin || !opt.demo_hud.isEmpty() || !opt.demo_room.isEmpty()) &&
         settings.service_url.isEmpty())
         settings.service_url = "https://127.0.0.1:1/";
     engine::log_to_file((settings.data_dir + "/kestrelo.log").toStdString());
@@ -122,6 +124,12 @@ int main(int argc, char** argv) {
         Lobby::of(client.scene())->demo_standing();
         core.btn_tables_back_on_click();
         core.btn_quit_onclick();
+    } else if (opt.demo_coin) {
+        core.set_App_Language(opt.language.isEmpty() ? App_Language::English : language_option(opt.language));
+        core.init();
+        Lobby::of(client.scene())->demo_standing();
+        core.btn_tables_back_on_click();
+        Rewards::of(client.scene())->demo_countdown(3 * 3600 + 25 * 60 + 41);
     } else if (opt.demo_quick_play) {
         core.set_App_Language(opt.language.isEmpty() ? App_Language::Farsi : language_option(opt.language));
         core.init();

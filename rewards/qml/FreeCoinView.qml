@@ -12,7 +12,7 @@ Item {
     KPanel {
         id: card
         width: Math.min(parent.width, 720) - 60
-        height: Math.min(parent.height - 200, 760)
+        height: Math.min(parent.height - 200, column.implicitHeight + 60)
         anchors.centerIn: parent
         Flickable {
             id: scroll
@@ -22,6 +22,7 @@ Item {
             clip: true
             Connections {
                 target: root.controller
+                ignoreUnknownSignals: true
                 function onScrollReset() { scroll.contentY = 0 }
             }
             Column {
