@@ -1,0 +1,119 @@
+// Rewarded videos and the administrators' tools end to end: the real client core with its free-coin
+// panel and video layer against the real service over loopback, on the service's manual clock.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "core/message_box.h"
+#include "core/preference_keys.h"
+#include "core/spinner.h"
+#include "e2e_fixture.h"
+#include "net/aes256gcm.h"
+#include "rewards/rewards.h"
+#include "service/accounts/add_user.h"
+
+using namespace e2e;
+using kestrelo::input_enum;
+
+namespace {
+
+struct Person {
+    service::UserId user = 0;
+    std::unique_ptr<Client> client;
+    kestrelo::Rewards* rewards = nullptr;
+    kestrelo::mysocket& core() { return client->core(); }
+};
+
+// A user of the service whose client has bootstrapped and synced; `admin` as a sign-in stores it.
+Person enter(ServiceUnderTest& s, service::UserId user, bool guest, int adkey = 0) {
+    Person p;
+    p.user = user;
+    const std::string key2 = net::Aes256gcm::NewKey(210);
+    s.svc->provision_device(user, key2, "device-" + std::to_string(user));
+    p.client = std::make_unique<Client>(s.started);
+    Client& c = *p.client;
+    c.prefs.set_string(kestrelo::pref::u_id, QString::number(user));
+    c.prefs.set_int(kestrelo::pref::guest, guest ? 1 : 0);
+    c.prefs.set_int(kestrelo::pref::adkey, adkey);
+    c.prefs.set_int(kestrelo::pref::language, static_cast<int>(kestrelo::App_Language::English));
+    c.secrets->set(kestrelo::pref::key2, QString::fromStdString(key2));
+    c.install_game();
+    p.rewards = kestrelo::install_rewards(*c.scene);
+    c.core().start();
+    EXPECT_TRUE(run_until(c, s, [&] { return c.core().input == input_enum::data && c.core().connected; }));
+    return p;
+}
+
+std::int64_t stored_chips(ServiceUnderTest& s, const Person& p) { return s.svc->storage().find_user(p.user)->chips; }
+
+}  // namespace
+
+TEST(RewardsEndToEnd, AGuestWatchesAVideoIsCreditedOnceAndThenWaitsTheServicesTime) {
+    ServiceUnderTest s([](service::Config& c) {
+        c.game.rv_amount = 40;
+        c.game.rv_cooldown_ms = 1'800'000;
+    });
+    Person guest = enter(s, s.svc->provision_user({.name = "Guest", .chips = 500}), true);
+    kestrelo::mysocket& m = guest.core();
+    kestrelo::ADmanager& ad = guest.rewards->ad_manager();
+    EXPECT_EQ(ad.reward_video_amonut_coin, 40);  // from the start-up answer
+    m.hooks.free_coin_open();
+    ASSERT_TRUE(ad.btn_video()->interactable());
+
+    ad.btn_video()->click();
+    ASSERT_TRUE(run_until(*guest.client, s, [&] { return guest.rewards->video.shown(); }));
+    EXPECT_TRUE(m.spinner_full_screen->shown());
+    // Watched to its end: the claim goes, the service credits it.
+    ASSERT_TRUE(run_until(*guest.client, s, [&] { return m.message->shown(); }, 3000));
+    EXPECT_EQ(m.message->text()->text(), "You got 40 chips");
+    EXPECT_FALSE(m.spinner_full_screen->shown());
+    EXPECT_EQ(stored_chips(s, guest), 540);
+    EXPECT_EQ(m.coin, 540);
+    EXPECT_EQ(ad.txt_timer()->text(), "00:30:00");
+    EXPECT_FALSE(ad.btn_video()->interactable());
+
+    // Ten minutes on, a forced press (the countdown ignored) gets the service's own wait.
+    m.message->btn_ok_onclick();
+    run_until(*guest.client, s, [] { return false; }, 600 * 30);
+    m.prefs().set_string(kestrelo::pref::ad_ttl, "0");
+    ad.show();
+    ad.btn_video()->click();
+    ASSERT_TRUE(run_until(*guest.client, s, [&] { return !m.spinner_full_screen->shown(); }));
+    EXPECT_FALSE(guest.rewards->video.shown());
+    EXPECT_EQ(ad.txt_timer()->text(), "00:20:00");
+    EXPECT_EQ(stored_chips(s, guest), 540);
+    EXPECT_EQ(m.coin, 540);
+}
+
+TEST(RewardsEndToEnd, AnAdministratorMadeByAddUserSeesTheCountAndTheTableNamesAGuestDoesNot) {
+    ServiceUnderTest s;
+    std::ostringstream out, err;
+    ASSERT_EQ(service::add_user(service::parse_add_user({"--data-dir", s.dir.path().toStdString(), "--email",
+                                                         "root@example.com", "--name", "Root", "--admin"}),
+                                "a-long-password", out, err),
+              0)
+        << err.str();
+    const service::UserId admin_id = std::stoll(out.str().substr(out.str().find("id=") + 3));
+    Person admin = enter(s, admin_id, false, 1);
+    // A guest who claims to be an administrator.
+    Person guest = enter(s, s.svc->provision_user({.name = "Guest"}), true, 1);
+
+    for (Person* p : {&admin, &guest}) {
+        kestrelo::Admin& panel = p->rewards->admin;
+        p->core().hooks.admin_open();
+        panel.btn_users_scard()->click();
+        ASSERT_TRUE(run_until(*p->client, s, [&] { return !p->core().spinner_full_screen->shown(); }));
+    }
+    EXPECT_EQ(admin.rewards->admin.txt_users_scard()->text(), "2");
+    EXPECT_EQ(guest.rewards->admin.txt_users_scard()->text(), "");
+
+    for (Person* p : {&admin, &guest}) {
+        kestrelo::Ad& names = p->rewards->table_names;
+        names.inp_from()->edit("1");
+        names.inp_to()->edit("50");
+        names.btn_list_onclick();
+        ASSERT_TRUE(run_until(*p->client, s, [&] { return !p->core().spinner_full_screen->shown(); }));
+    }
+    EXPECT_TRUE(admin.rewards->table_names.row_list().empty());  // no table made yet: an empty list
+    EXPECT_TRUE(guest.rewards->table_names.row_list().empty());
+}
