@@ -244,6 +244,13 @@ public:
 
     // Set by the rewarded-video panel while a video is on screen.
     bool rewarded_video_showing = false;
+    // Set while the first-run walkthrough runs (its practice table plays without the service):
+    // nothing is sent meanwhile.
+    bool practice = false;
+    // The walkthrough, from a control of the interface (the main menu's Help, the welcome panel).
+    void help_show() {
+        if (hooks.help_walkthrough) hooks.help_walkthrough();
+    }
 
     // Calls into features that register themselves later; each does nothing until set.
     struct Hooks {
@@ -269,6 +276,7 @@ public:
         std::function<void()> after_plain_sync;                          // sign-up and rating checks
         std::function<void(int version)> new_version_init;
         std::function<void()> signup_reminder_show;
+        std::function<void()> help_walkthrough;   // opens the walkthrough (help_show)
         std::function<void()> free_coin_open;     // the chips on the level bar were touched
         std::function<void()> admin_open;         // the main menu's administrator entry
         std::function<void()> table_names_open;   // the main menu's table-names entry (administrators)

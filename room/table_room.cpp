@@ -308,8 +308,11 @@ engine::Routine table_room::stream_watch() {
 
 // --- installation ----------------------------------------------------------------------------------------
 
-void install_room(engine::SceneManager& scenes) {
-    install_table_scene(scenes, [](HokmTableScene& scene) { new table_room(*scene.controller(), scene.controller()); });
+void install_room(engine::SceneManager& scenes, std::function<void(hokm__main& table)> more) {
+    install_table_scene(scenes, [more = std::move(more)](HokmTableScene& scene) {
+        new table_room(*scene.controller(), scene.controller());
+        if (more) more(*scene.controller());
+    });
 }
 
 }  // namespace kestrelo
