@@ -58,6 +58,12 @@ AppOptions AppOptions::parse(const QStringList& args) {
             }
         } else if (a == "--demo-lobby") {
             o.demo_lobby = true;
+        } else if (a == "--demo-help") {
+            if (auto v = value("--demo-help")) {
+                bool ok = false;
+                o.demo_help = v->toInt(&ok);
+                if (!ok || o.demo_help < 1 || o.demo_help > 5) o.error = "--demo-help is a page from 1 to 5";
+            }
         } else if (a == "--demo-coin") {
             o.demo_coin = true;
         } else if (a == "--demo-guest") {
@@ -102,6 +108,7 @@ QString AppOptions::usage() {
         "  --size WIDTHxHEIGHT       the window's size in pixels (default 405x720); a wide one lays out wide\n"
         "  --language en|persian|farsi  interface language for this run\n"
         "  --demo-lobby              show the games list and the quit question without a service\n"
+        "  --demo-help PAGE          the first-run walkthrough at PAGE (1 to 5) without a service\n"
         "  --demo-coin               the free-coin panel with its countdown to the next video, without a service\n"
         "  --demo-quick-play         Hokm's lobby with the level bar and quick play looking for players, without a service\n"
         "  --demo-guest              show the welcome panel with the guest form open, without a service\n"

@@ -25,6 +25,7 @@
 #include "engine/log.h"
 #include "room/demo_room.h"
 #include "rewards/rewards.h"
+#include "help/help_install.h"
 #include "table/demo_hud.h"
 #include "table/demo_table.h"
 #include "version.h"
@@ -35,6 +36,7 @@ Q_IMPORT_QML_PLUGIN(Kestrelo_RoomPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_AccountsPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_LobbyPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_RewardsPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrelo_HelpPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_AppPlugin)
 
 using namespace kestrelo;
@@ -100,7 +102,7 @@ int main(int argc, char** argv) {
 
     Settings settings = Settings::load();
     // The demonstration table needs no service: give the core an address it never calls.
-    if ((opt.demo_table || opt.demo_quick_play || opt.demo_coin || !opt.demo_hud.isEmpty() || !opt.demo_room.isEmpty()) &&
+    if ((opt.demo_table || opt.demo_quick_play || opt.demo_coin || opt.demo_help > 0 || !opt.demo_hud.isEmpty() || !opt.demo_room.isEmpty()) &&
         settings.service_url.isEmpty())
         settings.service_url = "https://127.0.0.1:1/";
     engine::log_to_file((settings.data_dir + "/kestrelo.log").toStdString());
@@ -124,6 +126,12 @@ int main(int argc, char** argv) {
         Lobby::of(client.scene())->demo_standing();
         core.btn_tables_back_on_click();
         core.btn_quit_onclick();
+    } else if (opt.demo_help > 0) {
+        core.set_App_Language(opt.language.isEmpty() ? App_Language::English : language_option(opt.language));
+        core.init();
+        Lobby::of(client.scene())->demo_standing();
+        core.btn_tables_back_on_click();
+        HelpPanels::of(client.scene())->help.demo(opt.demo_help);
     } else if (opt.demo_coin) {
         core.set_App_Language(opt.language.isEmpty() ? App_Language::English : language_option(opt.language));
         core.init();

@@ -89,7 +89,7 @@ void Help::open(int page) {
         case 2:
             btn_game_.set_active(true);
             // Down onto the game item.
-            hand_.show(game_item + QPointF(0, -120), game_item + QPointF(0, -70), 0);
+            hand_.show(game_item + QPointF(0, -220), game_item + QPointF(0, -110), 0);
             break;
         case 3:
             btn_plus_.set_active(true);
@@ -116,7 +116,7 @@ engine::Routine Help::page_3() {
     emit changed();
     co_await engine::wait(6);
     btn_plus_.set_interactable(true);
-    hand_.show(plus_button + QPointF(-100, 100), plus_button + QPointF(-50, 140), -123);
+    hand_.show(plus_button + QPointF(-130, 130), plus_button + QPointF(-45, 45), up_right);
 }
 
 engine::Routine Help::page_4() {
@@ -132,7 +132,7 @@ engine::Routine Help::page_4() {
     }
     anim = false;
     btn_create_.set_interactable(true);
-    hand_.show(create_button + QPointF(0, 95 - 165), create_button + QPointF(0, 0), -180);
+    hand_.show(create_button + QPointF(0, 165), create_button + QPointF(0, 60), up);
 }
 
 void Help::btn_ok_onclick() {
@@ -222,6 +222,32 @@ void Help::hide() {
     for (ui::Button* b : {&btn_ok_, &btn_game_, &btn_plus_, &btn_create_, &btn_ok_5_}) b->set_active(false);
     Panel::hide();
     emit changed();
+}
+
+void Help::demo(int page) {
+    mysocket& m = *manager_;
+    if (m.my_id.isEmpty()) m.my_id = QStringLiteral("demo");
+    show();
+    if (page == 1) {
+        m.my_id.clear();
+        open(1);
+        return;
+    }
+    open(page);
+    if (page == 3 || page == 4) {
+        // The waits as if they had passed.
+        page_routine_.stop();
+        desc_shown_ = true;
+        pi_ = 0;
+        if (page == 3) {
+            btn_plus_.set_interactable(true);
+            hand_.show(plus_button + QPointF(-130, 130), plus_button + QPointF(-45, 45), up_right);
+        } else {
+            btn_create_.set_interactable(true);
+            hand_.show(create_button + QPointF(0, 165), create_button + QPointF(0, 60), up);
+        }
+        emit changed();
+    }
 }
 
 }  // namespace kestrelo

@@ -35,8 +35,10 @@ public:
     // Where the pages' controls stand, in canvas units from the top left of a 720-wide page; the
     // view lays them out at these places and the hand points at them.
     static constexpr QPointF game_item{360, 560};
-    static constexpr QPointF plus_button{620, 1090};
+    static constexpr QPointF plus_button{600, 1030};
     static constexpr QPointF create_button{360, 1080};
+    // Which way the hand points, clockwise from straight down.
+    static constexpr double down = 0, up = 180, up_right = 225;
     static constexpr int practice_chips = 200;
     static constexpr const char* practice_table_key = "cHJh";  // four base64 characters, never used
 
@@ -54,6 +56,8 @@ public:
     void close();
     // From the walkthrough's first page to the end of page 5, the practice table included.
     bool running() const { return running_; }
+    // The walkthrough at `page` (1 to 5) with its waits run out, for demonstrations (no service).
+    void demo(int page);
 
     void btn_ok_onclick();          // page 1
     void btn_game_onclick();        // page 2: the Hokm game

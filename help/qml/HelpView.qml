@@ -11,8 +11,8 @@ Item {
     readonly property int page: controller ? controller.page : 0
     readonly property var t: controller ? controller.texts : []
     // The page is 720 wide, centred in a wide window.
-    readonly property real left: (width - 720) / 2
-    Rectangle { anchors.fill: parent; color: "#e6081820" }
+    readonly property real pageLeft: (width - 720) / 2
+    Rectangle { anchors.fill: parent; color: Style.night }
     MouseArea { anchors.fill: parent }
 
     component Para: Text {
@@ -27,7 +27,7 @@ Item {
 
     Item {
         id: pageArea
-        x: root.left
+        x: root.pageLeft
         width: 720
         height: root.height
 
@@ -52,7 +52,7 @@ Item {
         Item {
             visible: root.page === 2
             anchors.fill: parent
-            Para { x: 60; y: 300; width: 600; text: root.t[0] || ""; horizontalAlignment: Text.AlignHCenter; color: Style.gold }
+            Para { x: 60; y: 200; width: 600; text: root.t[0] || ""; horizontalAlignment: Text.AlignHCenter; color: Style.gold }
             Rectangle {
                 x: 360 - width / 2; y: 560 - height / 2
                 width: 300; height: 200; radius: 30
@@ -70,9 +70,9 @@ Item {
             Text { x: 40; y: 60; width: 640; text: root.t[0] || ""; color: Style.gold; font.family: Style.fontFamily
                    font.pixelSize: Style.titleSize; horizontalAlignment: Text.AlignHCenter; textFormat: Text.PlainText }
             Column {
-                x: 40; y: 150; width: 640; spacing: 14
+                x: 40; y: 140; width: 640; spacing: 12
                 Repeater {
-                    model: 4
+                    model: 3
                     delegate: Rectangle {
                         required property int index
                         width: 640; height: 110; radius: 18
@@ -86,11 +86,11 @@ Item {
             }
             KPanel {
                 visible: controller && controller.descShown
-                x: 40; y: 680; width: 640; height: desc3.implicitHeight + 40
+                x: 40; y: 530; width: 640; height: desc3.implicitHeight + 40
                 Para { id: desc3; anchors.centerIn: parent; width: parent.width - 40; text: root.t[1] || "" }
             }
             KButton {
-                x: 620 - width / 2; y: 1090 - height / 2
+                x: 600 - width / 2; y: 1030 - height / 2
                 width: 110; height: 110
                 captionSize: 60
                 model: controller ? controller.btn_plus : null
@@ -170,14 +170,17 @@ Item {
         }
 
         // The pointing hand.
+        // Its fingertip is the hand's place; it turns about the fingertip.
         Image {
             readonly property var m: controller ? controller.hand : null
             visible: m ? m.active : false
-            source: "qrc:/images/hand_128.svg"
-            width: 110; height: 110
-            x: m ? m.x - width / 2 : 0
-            y: m ? m.y - height / 2 : 0
-            rotation: m ? -m.rotation : 0
+            source: "qrc:/images/pointer_128.svg"
+            sourceSize: Qt.size(256, 256)
+            width: 120; height: 120
+            x: m ? m.x - width * 0.42 : 0
+            y: m ? m.y : 0
+            transformOrigin: Item.Top
+            rotation: m ? 180 + m.rotation : 0
         }
     }
 }
