@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include "help.h"
+#include "help_in_game.h"
 #include "hokm_help.h"
 
 namespace kestrelo {
@@ -10,12 +11,13 @@ namespace kestrelo {
 class MainScene;
 class hokm__main;
 
-// The help of a run, owned by the main scene: the walkthrough.
+// The help of a run, owned by the main scene: the walkthrough and the table room's tutorial.
 class HelpPanels : public QObject {
     Q_OBJECT
 public:
     explicit HelpPanels(QObject* parent = nullptr) : QObject(parent) {}
     Help help;
+    Help_In_game help_in_game;
     static HelpPanels* of(MainScene& scene);
 };
 
