@@ -6,7 +6,7 @@ namespace kestrelo {
 
 namespace {
 // Which way the hand points, clockwise from straight down.
-constexpr double down_left = 45, up_right = 225;
+constexpr double down_left = 45, up_left = 135, up_right = 225;
 constexpr double tip_middle = 560;
 }  // namespace
 
@@ -25,6 +25,8 @@ void Help_In_game::init(mysocket* manager) {
 }
 
 bool Help_In_game::rtl() const { return manager_ && manager_->App_RightToLeft; }
+
+QPointF Help_In_game::users_at() const { return rtl() ? QPointF(720 - users_pos.x(), users_pos.y()) : users_pos; }
 
 App_Language Help_In_game::text_language() const {
     // One Persian wording serves both Persian languages.
@@ -147,21 +149,25 @@ void Help_In_game::join_table_playing() {
 
 void Help_In_game::host_users() {
     if (seen(pp_host_users)) return chat();
-    tip(messages::help_in_g_3, {color_blue, color_end, color_yelow, color_end}, users_pos.y() + (rtl() ? 150 : 130), [this] {
+    const QPointF at = users_at();
+    const double side = rtl() ? -1 : 1;  // the button stands on the left in a right-to-left layout
+    tip(messages::help_in_g_3, {color_blue, color_end, color_yelow, color_end}, at.y() + 300, [this] {
         mark(pp_host_users);
         hand_.hide();
         chat();
     });
-    hand_.show(users_pos + QPointF(-120, 130), users_pos + QPointF(-36, 40), up_right);
+    hand_.show(at + QPointF(-120 * side, 130), at + QPointF(-36 * side, 40), rtl() ? up_left : up_right);
 }
 
 void Help_In_game::chat() {
     if (seen(pp_chat)) return;
-    tip(messages::help_in_g_4, {color_blue, color_end, color_green, color_end}, users_pos.y() + (rtl() ? 230 : 210), [this] {
+    const QPointF at = users_at();
+    const double side = rtl() ? -1 : 1;
+    tip(messages::help_in_g_4, {color_blue, color_end, color_green, color_end}, at.y() + 300, [this] {
         mark(pp_chat);
         hand_.hide();
     });
-    hand_.show(users_pos + QPointF(-120, 220), users_pos + QPointF(-40, 120), up_right);
+    hand_.show(at + QPointF(-120 * side, 130), at + QPointF(-36 * side, 40), rtl() ? up_left : up_right);
 }
 
 void Help_In_game::ready(bool me_ready, bool i_am_host, int readys_count) {
@@ -181,7 +187,7 @@ void Help_In_game::ready(bool me_ready, bool i_am_host, int readys_count) {
 
 void Help_In_game::raedy_host(int count) {
     if (seen(pp_ready_host)) return;
-    const double y = icon_pos.y() - (rtl() ? 330 : 320);
+    const double y = icon_pos.y() - 600;
     if (count > 3) {
         tip(messages::help_in_g_8, {color_blue, color_end, color_red1, color_end, color_green, color_end}, y, [this] {
             hand_.hide();
@@ -195,7 +201,7 @@ void Help_In_game::raedy_host(int count) {
                 host_users();
             });
     }
-    hand_.show(icon_pos + QPointF(60, -120), icon_pos + QPointF(16, -36), down_left);
+    hand_.show(icon_pos + QPointF(90, -170), icon_pos + QPointF(24, -64), down_left);
 }
 
 void Help_In_game::ready_spec(int count) {
@@ -254,11 +260,11 @@ bool Help_In_game::change_host(bool i_am_new_host, int ready_count, bool is_play
     if (seen(pp_host_changed) || !i_am_new_host || is_playing || store_in_show) return true;
     tip(ready_count > 3 ? messages::help_in_g_11 : messages::help_in_g_12,
         {color_blue, color_end, ready_count > 3 ? color_red1 : color_green, color_end, color_blue, color_end, color_red1, color_end},
-        icon_pos.y() - 320, [this] {
+        icon_pos.y() - 600, [this] {
             hand_.hide();
             mark(pp_host_changed);
         });
-    hand_.show(icon_pos + QPointF(60, -120), icon_pos + QPointF(16, -36), down_left);
+    hand_.show(icon_pos + QPointF(90, -170), icon_pos + QPointF(24, -64), down_left);
     return false;
 }
 

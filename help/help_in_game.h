@@ -57,7 +57,7 @@ public:
     // switch, the member list's button and the host's own icon (his menu).
     static constexpr QPointF ready_pos{80, 1090};
     static constexpr QPointF users_pos{640, 176};
-    static constexpr QPointF icon_pos{96, 1196};
+    static constexpr QPointF icon_pos{40, 1240};
 
     explicit Help_In_game(QObject* parent = nullptr);
     void init(mysocket* manager);
@@ -110,6 +110,7 @@ private:
     void ready_spec(int count);
     void play_game_spec_msg();
     App_Language text_language() const;
+    QPointF users_at() const;  // the member list's button, on the left in a right-to-left layout
 
     mysocket* manager_ = nullptr;
     bool removed_ = false;

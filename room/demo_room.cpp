@@ -30,13 +30,14 @@ engine::Routine open(mysocket* core, QString what) {
     } else if (what == "seats") {
         room->users().seat_icon()->touch();
         room->menu().btn_play()->click();
-    } else {
+    } else if (what == "members") {
         room->users().btn_users()->click();
     }
+    // "tip": the table as it opened, with whatever the tutorial shows a new guest there.
 }
 }  // namespace
 
-bool known(const QString& what) { return what == "menu" || what == "members" || what == "seats"; }
+bool known(const QString& what) { return what == "menu" || what == "members" || what == "seats" || what == "tip"; }
 
 std::string snapshot(std::int64_t now, bool ace_rule) {
     std::vector<users_class> users;

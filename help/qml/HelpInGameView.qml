@@ -51,7 +51,7 @@ Item {
         // The readiness hint, above the ready switch.
         Rectangle {
             visible: controller && controller.hintShown
-            x: 20
+            x: 20 - root.pageLeft
             width: 520
             height: hint.implicitHeight + 32
             y: 1090 - 150 - height
@@ -73,16 +73,21 @@ Item {
             }
         }
 
-        Image {
-            readonly property var m: controller ? controller.hand : null
-            visible: m ? m.active : false
-            source: "qrc:/images/pointer_128.svg"
-            sourceSize: Qt.size(256, 256)
-            width: 110; height: 110
-            x: m ? m.x - width * 0.42 : 0
-            y: m ? m.y : 0
-            transformOrigin: Item.Top
-            rotation: m ? 180 + m.rotation : 0
-        }
+    }
+
+    // The hand's places are the table's controls, which keep to the window's edges: a place in the
+    // left half of a 720-wide screen stays as far from the left edge, one in the right half as far
+    // from the right edge.
+    Image {
+        readonly property var m: controller ? controller.hand : null
+        readonly property real px: !m ? 0 : m.x < 360 ? m.x : root.width - (720 - m.x)
+        visible: m ? m.active : false
+        source: "qrc:/images/pointer_128.svg"
+        sourceSize: Qt.size(256, 256)
+        width: 110; height: 110
+        x: px - width * 0.42
+        y: m ? m.y : 0
+        transformOrigin: Item.Top
+        rotation: m ? 180 + m.rotation : 0
     }
 }
