@@ -155,6 +155,10 @@ int main(int argc, char** argv) {
         core.init();
         Lobby::of(client.scene())->demo_standing();
         core.gameIconTouch(game_Current::hokm);
+        // The tutorial shows its step only in the "tip" view, as to a guest who has seen none.
+        Help_In_game& tutorial = HelpPanels::of(client.scene())->help_in_game;
+        for (const char* flag : Help_In_game::flags) client.prefs().set_int(flag, 0);
+        tutorial.check(opt.demo_room != "tip");
         demo_room::start(core, opt.demo_room);
     } else if (opt.demo_guest) {
         core.set_App_Language(opt.language.isEmpty() ? App_Language::Farsi : language_option(opt.language));
