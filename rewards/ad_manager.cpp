@@ -137,6 +137,8 @@ void ADmanager::ad_req_response(const net::receive_Base& data) {
 
 void ADmanager::on_finished(bool completed) {
     mysocket& m = *manager_;
+    // Our video plays inside the program: its end is no return from a pause.
+    m.rewarded_video_showing = false;
     if (!completed) {
         m.spinner_full_screen->hide();
         return;

@@ -76,6 +76,7 @@ void Ad::init(mysocket* manager) {
     btn_list_.caption()->set_text(manager_->tr_(messages::list));
     btn_delete_.caption()->set_text(manager_->tr_(messages::delete_));
     btn_back_.caption()->set_text(manager_->tr_(messages::back));
+    txt_title_.set_text(manager_->tr_(messages::table_names));
     // Whole numbers only: anything else typed is not taken.
     for (ui::InputField* f : {&inp_from_, &inp_to_})
         connect(f, &ui::InputField::textChanged, this, [f] {

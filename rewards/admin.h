@@ -87,6 +87,7 @@ class Ad : public Panel {
     Q_PROPERTY(kestrelo::ui::Button* btn_list READ btn_list CONSTANT)
     Q_PROPERTY(kestrelo::ui::Button* btn_delete READ btn_delete CONSTANT)
     Q_PROPERTY(kestrelo::ui::Button* btn_back READ btn_back CONSTANT)
+    Q_PROPERTY(kestrelo::ui::Text* txt_title READ txt_title CONSTANT)
     Q_PROPERTY(QList<QObject*> rows READ rows NOTIFY rowsChanged)
 public:
     explicit Ad(QObject* parent = nullptr);
@@ -104,6 +105,7 @@ public:
     ui::Button* btn_list() { return &btn_list_; }
     ui::Button* btn_delete() { return &btn_delete_; }
     ui::Button* btn_back() { return &btn_back_; }
+    ui::Text* txt_title() { return &txt_title_; }
     QList<QObject*> rows() const { return {rows_.begin(), rows_.end()}; }
     const std::vector<Tables_name*>& row_list() const { return rows_; }
 
@@ -115,6 +117,7 @@ private:
     mysocket* manager_ = nullptr;
     ui::InputField inp_from_, inp_to_;
     ui::Button btn_list_, btn_delete_, btn_back_;
+    ui::Text txt_title_;
     std::vector<Tables_name*> rows_;
 };
 

@@ -16,6 +16,8 @@ Item {
             anchors.fill: parent
             anchors.margins: 30
             spacing: 20
+            KText { width: parent.width; model: controller ? controller.txt_title : null; color: Style.gold
+                    font.pixelSize: Style.titleSize; horizontalAlignment: Text.AlignHCenter }
             Row {
                 spacing: 16
                 anchors.horizontalCenter: parent.horizontalCenter

@@ -8,6 +8,8 @@
 #include "core/preference_keys.h"
 #include "core/spinner.h"
 #include "e2e_fixture.h"
+#include "hokm/rules_info.h"
+#include "net/request.h"
 #include "net/aes256gcm.h"
 #include "rewards/rewards.h"
 #include "service/accounts/add_user.h"
@@ -97,23 +99,42 @@ TEST(RewardsEndToEnd, AnAdministratorMadeByAddUserSeesTheCountAndTheTableNamesAG
     Person admin = enter(s, admin_id, false, 1);
     // A guest who claims to be an administrator.
     Person guest = enter(s, s.svc->provision_user({.name = "Guest"}), true, 1);
+    // Both clients' frames run: routines go to the frame loop made last.
+    const std::initializer_list<Client*> both = {admin.client.get(), guest.client.get()};
 
     for (Person* p : {&admin, &guest}) {
         kestrelo::Admin& panel = p->rewards->admin;
         p->core().hooks.admin_open();
         panel.btn_users_scard()->click();
-        ASSERT_TRUE(run_until(*p->client, s, [&] { return !p->core().spinner_full_screen->shown(); }));
+        ASSERT_TRUE(run_until(both, s, [&] { return !p->core().spinner_full_screen->shown(); }));
     }
     EXPECT_EQ(admin.rewards->admin.txt_users_scard()->text(), "2");
     EXPECT_EQ(guest.rewards->admin.txt_users_scard()->text(), "");
 
+    // The administrator makes a table (members may), as the creation form sends it.
+    {
+        kestrelo::mysocket& m = admin.core();
+        hokm::hokm_Rules_Info rules;
+        rules.title = "Friday <b>night</b>";
+        rules.desc = "All welcome";
+        net::Request r;
+        const std::int64_t cc = m.get_cc();
+        r.num("cc", cc);
+        hokm::write_request_members(hokm::RulesForm::table_get, rules, r);
+        m.send_message(r.str("part", "table_get").open(), cc);
+        ASSERT_TRUE(run_until(both, s, [&] { return !m.table_id.isEmpty(); }));
+    }
     for (Person* p : {&admin, &guest}) {
         kestrelo::Ad& names = p->rewards->table_names;
         names.inp_from()->edit("1");
         names.inp_to()->edit("50");
         names.btn_list_onclick();
-        ASSERT_TRUE(run_until(*p->client, s, [&] { return !p->core().spinner_full_screen->shown(); }));
+        ASSERT_TRUE(run_until(both, s, [&] { return !p->core().spinner_full_screen->shown(); }));
     }
-    EXPECT_TRUE(admin.rewards->table_names.row_list().empty());  // no table made yet: an empty list
+    ASSERT_EQ(admin.rewards->table_names.row_list().size(), 1u);
+    kestrelo::Tables_name& row = *admin.rewards->table_names.row_list()[0];
+    EXPECT_EQ(row.txt_id()->text(), "1");
+    EXPECT_EQ(row.txt_title()->text(), "Friday <b>night</b>");  // as typed: shown as plain text
+    EXPECT_EQ(row.txt_desc()->text(), "All welcome");
     EXPECT_TRUE(guest.rewards->table_names.row_list().empty());
 }
