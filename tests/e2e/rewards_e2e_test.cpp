@@ -2,12 +2,14 @@
 // panel and video layer against the real service over loopback, on the service's manual clock.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 
 #include "core/message_box.h"
 #include "core/preference_keys.h"
 #include "core/spinner.h"
 #include "e2e_fixture.h"
+#include "lossy_relay.h"
 #include "hokm/rules_info.h"
 #include "net/request.h"
 #include "net/aes256gcm.h"
@@ -137,4 +139,85 @@ TEST(RewardsEndToEnd, AnAdministratorMadeByAddUserSeesTheCountAndTheTableNamesAG
     EXPECT_EQ(row.txt_title()->text(), "Friday <b>night</b>");  // as typed: shown as plain text
     EXPECT_EQ(row.txt_desc()->text(), "All welcome");
     EXPECT_TRUE(guest.rewards->table_names.row_list().empty());
+}
+
+// Through a relay that loses a fifth of the datagrams each way and doubles and reorders others,
+// video after video: a claim is credited at most once however often it travels, and after every
+// round the client's chips are the service's.
+TEST(RewardsEndToEnd, OverALossyLinkEveryVideoIsCreditedAtMostOnceAndTheChipsAgree) {
+    ServiceUnderTest s([](service::Config& c) {
+        c.game.rv_amount = 10;
+        c.game.rv_cooldown_ms = 0;
+        c.game.rv_daily_cap = 1000;
+        c.udp_port = 0;
+    });
+    const auto service_port = static_cast<std::uint16_t>(s.started.udp_port);
+    // KESTRELO_E2E_SEED varies the link when a fault is looked into.
+    const char* seed = std::getenv("KESTRELO_E2E_SEED");
+    LossyRelay relay(net::Endpoint{"127.0.0.1", service_port}, LossyRelay::Faults{},
+                     seed && *seed ? std::strtoull(seed, nullptr, 10) : 20261226);
+    CountingSocket* sock = nullptr;
+    Client c(s.started, [&] {
+        auto made = std::make_unique<CountingSocket>();
+        sock = made.get();
+        return made;
+    });
+    const service::UserId user = s.svc->provision_user({.name = "Lossy", .chips = 1000});
+    const std::string key2 = net::Aes256gcm::NewKey(210);
+    s.svc->provision_device(user, key2, "lossy-device");
+    c.prefs.set_string(kestrelo::pref::u_id, QString::number(user));
+    c.prefs.set_int(kestrelo::pref::language, static_cast<int>(kestrelo::App_Language::English));
+    c.secrets->set(kestrelo::pref::key2, QString::fromStdString(key2));
+    c.install_game();
+    kestrelo::Rewards* r = kestrelo::install_rewards(*c.scene);
+    kestrelo::mysocket& m = c.core();
+    int thanked = 0;
+    m.start();
+    ASSERT_TRUE(run_until(c, s, [&] { return m.input == input_enum::time; }));
+    m.Set_Server_UDP_Address(relay.port(), "127.0.0.1");
+    Arrivals at_service, at_client;
+    auto frames_until = [&](auto done, int max) {
+        for (int i = 0; i < max; ++i) {
+            if (done()) return true;
+            relay.pump_up(sock->sent_to(relay.port()));
+            at_service.wait([&] { return static_cast<std::size_t>(s.svc->stats().received); },
+                            sock->sent_to(service_port) + relay.up_out, [&](std::chrono::milliseconds w) { s.svc->poll_for(w); });
+            s.svc->poll();
+            relay.pump_down(static_cast<std::size_t>(s.svc->stats().sent), [&] { return sock->received_from(service_port); },
+                            [&] { sock->collect(std::chrono::milliseconds(0)); });
+            at_client.wait([&] { return sock->received_from(relay.port()); }, relay.down_out,
+                           [&](std::chrono::milliseconds w) { sock->collect(w); });
+            c.loop.tick(1.0 / 30);
+            s.clock->advance(33);
+        }
+        return done();
+    };
+    const auto settled = [&] { return m.input == input_enum::data && m.connected && !m.spinner_full_screen->shown(); };
+    ASSERT_TRUE(frames_until(settled, 30 * 120));
+    m.hooks.free_coin_open();
+    constexpr int rounds = 12;
+    int watched = 0;
+    for (int i = 0; i < rounds; ++i) {
+        m.message->hide();
+        // A wait of 0 still shows 00:00:00 for its second.
+        ASSERT_TRUE(frames_until([&] { return r->ad_manager().btn_video()->interactable(); }, 30 * 5)) << i;
+        r->ad_manager().btn_video()->click();
+        // The video plays (or the request was lost and the session came back without it).
+        ASSERT_TRUE(frames_until([&] { return r->video.shown() || settled(); }, 30 * 120)) << i;
+        if (r->video.shown()) {
+            ++watched;
+            ASSERT_TRUE(frames_until([&] { return !r->video.shown(); }, 30 * 30)) << i;
+        }
+        ASSERT_TRUE(frames_until(settled, 30 * 120)) << i;
+        if (m.message->shown() && m.message->text()->text().startsWith("You got")) ++thanked;
+        // A reconnect's sync brings the service's balance; until then the answer's.
+        ASSERT_TRUE(frames_until([&] { return m.coin == s.svc->storage().find_user(user)->chips; }, 30 * 120))
+            << i << ": client " << m.coin << ", service " << s.svc->storage().find_user(user)->chips;
+    }
+    const std::int64_t credited = (s.svc->storage().find_user(user)->chips - 1000) / 10;
+    EXPECT_LE(credited, watched);
+    EXPECT_GE(credited, thanked);
+    EXPECT_GT(watched, rounds / 2);
+    std::printf("lossy rewards: %d rounds, %d videos watched, %lld credited, %d thanked, relay dropped %zu\n", rounds, watched,
+                static_cast<long long>(credited), thanked, static_cast<std::size_t>(relay.dropped));
 }
