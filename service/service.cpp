@@ -9,6 +9,7 @@
 #include "service/rewards/rewards.h"
 #include "service/room/room.h"
 #include "service/storage/secret_hash.h"
+#include "service/themes/themes.h"
 #include "service/wire/advertise.h"
 #include "service/wire/certificate.h"
 #include "service/wire/https_server.h"
@@ -60,6 +61,8 @@ Service::Service(Config config)
     // The rooms take over leaving and end requests, and hand quick-play tables to the runner.
     rooms_ = std::make_unique<Rooms>(*hub_, *storage_, config_.game, config_.log, quick_play_->runner());
     rooms_->install();
+    themes_ = std::make_unique<Themes>(*hub_, *storage_, *rooms_, config_.log);
+    themes_->install();
     rewards_ = std::make_unique<Rewards>(*storage_, config_.game, config_.log);
     rewards_->install(*hub_);
     admin_ = std::make_unique<Admin>(*storage_, *rooms_, config_.log);
