@@ -13,6 +13,7 @@ namespace service {
 // "lost" request repeats the very same bytes.
 struct SentMessage {
     std::int64_t counter = 0;
+    std::int64_t sent_ms = 0;  // service clock
     std::vector<std::string> datagrams;
     // A table message whose members each got their own copy at this counter: by user id. Anyone
     // not listed (a member who came later) gets `datagrams`.

@@ -19,6 +19,7 @@
 #include "engine/log.h"
 #include "net/aes256gcm.h"
 #include "room_scenario.h"
+#include "tables_scenario.h"
 #include "theme_scenario.h"
 
 using namespace e2e;
@@ -44,6 +45,7 @@ public:
         const int n = copies && *copies ? std::max(1, std::atoi(copies)) : 2;
         c.game.udp_client_send_rate = n;
         c.game.send_copies = n;
+        c.game.tables_page_rows = 2;  // the lobby's scenario pages through a short list
         svc_ = std::make_unique<service::Service>(c);
         started_ = svc_->start();
         engine::log_capture([this](const std::string& line) {
@@ -124,17 +126,17 @@ private:
 
 }  // namespace
 
-// Runs `run` on a fresh network each round and prints what the service and the clients went through.
-void rounds(const char* what, const std::function<void(RealTimeNetwork&)>& run) {
+namespace {
+void soak(const char* what, void (*play)(RealTimeNetwork&)) {
     ASSERT_GT(g_relay_port, 0) << "--relay-port is required";
     for (int round = 1; round <= g_rounds; ++round) {
-        SCOPED_TRACE(std::string(what) + " round " + std::to_string(round));
+        SCOPED_TRACE("round " + std::to_string(round));
         const auto start = std::chrono::steady_clock::now();
         RealTimeNetwork net;
-        run(net);
+        play(net);
         const service::HubStats st = net.stats();
         const auto n = [](std::uint64_t v) { return static_cast<unsigned long long>(v); };
-        std::printf("%s round %d: %.1f s, service received %llu, processed %llu, resent replies %llu, "
+        std::printf("%s soak round %d: %.1f s, service received %llu, processed %llu, resent replies %llu, "
                     "lost answered %llu, lost beyond history %llu, dropped as replays %llu, sent %llu; abandoned %zu\n",
                     what, round, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
                     n(st.received), n(st.processed), n(st.resent_replies), n(st.lost_answered), n(st.lost_resync),
@@ -148,19 +150,28 @@ void rounds(const char* what, const std::function<void(RealTimeNetwork&)>& run) 
         if (::testing::Test::HasFailure()) break;
     }
 }
+}  // namespace
 
+// scripts/soak --room runs this one (with --theme, the themes' scenario).
 TEST(RoomSoak, FiveClientsThroughTheRelayInRealTime) {
-    rounds("room soak", [](RealTimeNetwork& net) {
+    soak("room", [](RealTimeNetwork& n) {
         if (g_theme)
-            e2e::theme::scenario(net);
+            e2e::theme::scenario(n);
         else
-            scenario(net);
+            scenario(n);
     });
 }
 
+// scripts/soak --room runs this one too (not with --theme): six clients chat, delete, ban, answer
+// join requests and reconnect.
 TEST(RoomSoak, SixClientsChatThroughTheRelayInRealTime) {
     if (g_theme) GTEST_SKIP() << "--theme plays the themes' scenario alone";
-    rounds("chat soak", [](RealTimeNetwork& net) { chat_scenario(net); });
+    soak("chat", [](RealTimeNetwork& n) { chat_scenario(n); });
+}
+
+// scripts/soak --tables runs this one.
+TEST(TablesSoak, CreatePageAskJoinAndChangeRulesThroughTheRelayInRealTime) {
+    soak("tables", [](RealTimeNetwork& n) { lobby_scenario(n); });
 }
 
 int main(int argc, char** argv) {
