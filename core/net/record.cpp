@@ -35,13 +35,16 @@ Json to_json(dom::element e) {
     switch (e.type()) {
         case T::OBJECT: {
             Json o = Json::object();
+            // Held by value: a range over a temporary result's value would dangle.
+            const dom::object fields = e.get_object().value_unsafe();
             // A repeated key keeps its last value.
-            for (const auto field : e.get_object().value_unsafe()) o[std::string(field.key)] = to_json(field.value);
+            for (const auto field : fields) o[std::string(field.key)] = to_json(field.value);
             return o;
         }
         case T::ARRAY: {
             Json a = Json::array();
-            for (const auto v : e.get_array().value_unsafe()) a.push_back(to_json(v));
+            const dom::array values = e.get_array().value_unsafe();
+            for (const auto v : values) a.push_back(to_json(v));
             return a;
         }
         case T::INT64: {
@@ -75,7 +78,8 @@ namespace detail {
 
 bool read_top_level(std::string_view text, TopLevelSink& sink) {
     return with_document(text, [&](dom::element root) {
-        for (const auto field : root.get_object().value_unsafe())
+        const dom::object fields = root.get_object().value_unsafe();
+        for (const auto field : fields)
             if (sink.wants(field.key)) sink.take(field.key, to_json(field.value));
     });
 }
