@@ -67,7 +67,9 @@ ClientApp::~ClientApp() {
     frames_.stop();
     prefs_.flush();
     scene_.reset();
-    if (service_) service_->stop();
+    // The built-in service stops last, when the members go (it is declared first): by then the HTTPS
+    // client has closed its kept-alive connection, which the service's worker would otherwise wait
+    // out for its whole keep-alive time before the process could end.
 }
 
 void ClientApp::start_frames() {

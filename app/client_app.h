@@ -44,7 +44,7 @@ public:
 private:
     static Settings with_embedded_service(Settings s, std::unique_ptr<service::Service>& out);
 
-    std::unique_ptr<service::Service> service_;
+    std::unique_ptr<service::Service> service_;  // first: it must outlive every client of it
     Settings settings_;
     engine::Preferences prefs_;
     std::unique_ptr<engine::SecretStore> secrets_;

@@ -17,6 +17,7 @@
 #include "client_app.h"
 #include "autoplay_run.h"
 #include "headless.h"
+#include "time_marks.h"
 #include "accounts/accounts.h"
 #include "lobby/lobby.h"
 #include "core/main_scene.h"
@@ -158,6 +159,8 @@ int main(int argc, char** argv) {
         window->setMinimumSize({std::min(window->minimumWidth(), opt.width), std::min(window->minimumHeight(), opt.height)});
         window->resize(opt.width, opt.height);
     }
+    std::unique_ptr<TimeMarks> marks;
+    if (opt.time_marks && window) marks = std::make_unique<TimeMarks>(client, *window);
     client.start_frames();
 
     if (!opt.screenshot.isEmpty() && window) {
@@ -171,5 +174,7 @@ int main(int argc, char** argv) {
             QCoreApplication::exit(0);
         });
     }
-    return app.exec();
+    const int rc = app.exec();
+    if (marks) marks->finish();
+    return rc;
 }
