@@ -53,7 +53,10 @@ ClientApp::ClientApp(Settings settings, QObject* parent)
       prefs_(settings_.data_dir + "/preferences.json"),
       secrets_(engine::open_secret_store(settings_.data_dir, settings_.secret_store)),
       http_({settings_.ca_file.toStdString(), settings_.pub_key.toStdString()}) {
-    http_poll_ = loop_.on_frame(engine::Loop::Phase::io, [this](double) { http_.poll(); });
+    http_poll_ = loop_.on_frame(engine::Loop::Phase::io, [this](double) {
+        http_.poll();
+        if (http_.in_flight() > 0 && frames_.isActive() && !http_pump_.isActive()) http_pump_.start();
+    });
     install_table_scene(scenes_);
     scene_ = std::make_unique<MainScene>(loop_, prefs_, *secrets_, http_, scenes_, settings_, [] {
         return std::make_unique<net::UdpSocket>([](std::string_view line) { engine::log_line(line); });
@@ -65,6 +68,7 @@ ClientApp::ClientApp(Settings settings, QObject* parent)
 
 ClientApp::~ClientApp() {
     frames_.stop();
+    http_pump_.stop();
     prefs_.flush();
     scene_.reset();
     // The built-in service stops last, when the members go (it is declared first): by then the HTTPS
@@ -76,12 +80,26 @@ void ClientApp::start_frames() {
     frame_clock_.start();
     frames_.setTimerType(Qt::PreciseTimer);
     frames_.setInterval(1000 / 30);
-    connect(&frames_, &QTimer::timeout, this, [this] {
-        const double dt = static_cast<double>(frame_clock_.nsecsElapsed()) / 1e9;
-        frame_clock_.restart();
-        loop_.tick(dt);
-    });
+    connect(&frames_, &QTimer::timeout, this, &ClientApp::tick);
     frames_.start();
+    // A TLS handshake and its request take several round trips; moved on only once a frame, each
+    // waited up to a frame (a start-up spent 100 ms or more on it). While a request is in flight its
+    // sockets are served every millisecond, and the frame that hands over the reply runs at once.
+    http_pump_.setTimerType(Qt::PreciseTimer);
+    http_pump_.setInterval(1);
+    connect(&http_pump_, &QTimer::timeout, this, [this] {
+        const std::size_t before = http_.in_flight();
+        http_.poll();
+        const std::size_t after = http_.in_flight();
+        if (after == 0) http_pump_.stop();
+        if (after < before) tick();
+    });
+}
+
+void ClientApp::tick() {
+    const double dt = static_cast<double>(frame_clock_.nsecsElapsed()) / 1e9;
+    frame_clock_.restart();
+    loop_.tick(dt);
 }
 
 }  // namespace kestrelo

@@ -63,6 +63,9 @@ int TimeMarks::screens_now() const {
 }
 
 void TimeMarks::finish() {
+    // The event loop has ended (the window closed, the screenshot saved, the games played): what
+    // follows until the process ends is the quit time.
+    print_mark("quit", epoch_us());
     print_mark("last_frame", last_swap_us_);
     if (table_frames_ > 1)
         std::fprintf(stderr, "longest_frame_ms %.1f at %.1f s, %d frames over 50 ms, of %.0f frames at the table\n",

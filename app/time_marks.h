@@ -20,7 +20,7 @@ public:
     TimeMarks(ClientApp& app, QQuickWindow& window);
     ~TimeMarks() override;
 
-    // After the event loop: the last frame, the longest frame and the peak memory.
+    // After the event loop: the quit, the last frame, the longest frame and the peak memory.
     void finish();
 
 private:

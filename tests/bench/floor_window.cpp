@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
         const double s = static_cast<double>(clock.elapsed()) / 1e3;
         std::printf("52 moving boxes, %s, 405x720: %.1f fps over %.1f s\n", fine ? "fine" : "plain", frames / s, s);
     }
-    mark("last_frame");
+    mark("quit");
     peak_memory();
     return rc;
 }
