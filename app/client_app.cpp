@@ -94,6 +94,10 @@ void ClientApp::start_frames() {
         if (after == 0) http_pump_.stop();
         if (after < before) tick();
     });
+    // The start-up's first request (sent before the window's first frame) gets going now, not a
+    // frame later.
+    http_.poll();
+    if (http_.in_flight() > 0) http_pump_.start();
 }
 
 void ClientApp::tick() {
