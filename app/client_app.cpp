@@ -9,7 +9,7 @@
 #include "service/accounts/password.h"
 #include "service/service.h"
 #include "service/storage/storage.h"
-#include "table/table_scene.h"
+#include "room/table_room.h"
 
 namespace kestrelo {
 
@@ -57,7 +57,7 @@ ClientApp::ClientApp(Settings settings, QObject* parent)
         http_.poll();
         if (http_.in_flight() > 0 && frames_.isActive() && !http_pump_.isActive()) http_pump_.start();
     });
-    install_table_scene(scenes_);
+    install_room(scenes_);  // the table scene with its room
     scene_ = std::make_unique<MainScene>(loop_, prefs_, *secrets_, http_, scenes_, settings_, [] {
         return std::make_unique<net::UdpSocket>([](std::string_view line) { engine::log_line(line); });
     });

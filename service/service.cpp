@@ -5,6 +5,7 @@
 
 #include "service/accounts/accounts.h"
 #include "service/game/quick_play.h"
+#include "service/room/room.h"
 #include "service/storage/secret_hash.h"
 #include "service/wire/advertise.h"
 #include "service/wire/certificate.h"
@@ -54,6 +55,9 @@ Service::Service(Config config)
     add_core_handlers(*hub_);
     quick_play_ = std::make_unique<QuickPlay>(*hub_, *storage_, config_.game, config_.log);
     quick_play_->install();
+    // The rooms take over leaving and end requests, and hand quick-play tables to the runner.
+    rooms_ = std::make_unique<Rooms>(*hub_, *storage_, config_.game, config_.log, quick_play_->runner());
+    rooms_->install();
     accounts_ = std::make_unique<Accounts>(AccountsContext{
         *storage_, config_, *config_.clock, *limit_log_, config_.log, [this](const std::function<void(Hub&)>& f) {
             std::lock_guard lock(mu_);

@@ -14,6 +14,7 @@ namespace service {
 
 class Accounts;
 class QuickPlay;
+class Rooms;
 
 // Where a started service can be reached.
 struct Started {
@@ -78,6 +79,12 @@ public:
         std::lock_guard lock(mu_);
         return f(*quick_play_);
     }
+    // Runs `f` with the table rooms under the service's lock (inspection, tests).
+    template <class F>
+    auto with_rooms(F&& f) {
+        std::lock_guard lock(mu_);
+        return f(*rooms_);
+    }
     HubStats stats();
     Storage& storage() { return *storage_; }
     const Config& config() const { return config_; }
@@ -91,6 +98,7 @@ private:
     std::unique_ptr<Hub> hub_;
     std::mutex mu_;
     std::unique_ptr<QuickPlay> quick_play_;
+    std::unique_ptr<Rooms> rooms_;
     std::unique_ptr<Accounts> accounts_;  // last: its worker reaches the hub under mu_
 };
 
