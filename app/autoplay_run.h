@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <memory>
 
@@ -9,19 +10,24 @@ namespace kestrelo {
 
 class ClientApp;
 class autoplay_session;
+class Theme;
 
 // Unattended games in a run, window or not: asks for quick play once connected, plays the user's
 // turns with the bots' policy, logs one line per finished game and quits after `games`. Without an
 // e-mail to sign in with, a device without an account on the built-in service signs in as a member
-// made for it.
+// made for it. At every table it sits at it also saves a theme of its own, as a player might.
 class AutoplayRun {
 public:
     AutoplayRun(ClientApp& app, int games, bool sign_in_given);
     ~AutoplayRun();
 
 private:
+    void theme_step(ClientApp& app, double dt);
+
     std::unique_ptr<autoplay_session> session_;
-    engine::Loop::Hook hook_;
+    engine::Loop::Hook hook_, theme_hook_;
+    QPointer<Theme> themed_;  // the last table's theme panel it saved a theme with
+    double theme_wait_ = 0;
     int games_;
     int finished_ = 0;
 };

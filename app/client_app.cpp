@@ -1,6 +1,7 @@
 #include "client_app.h"
 
 #include "accounts/accounts.h"
+#include "appearance/appearance.h"
 #include "engine/log.h"
 #include "lobby/lobby.h"
 #include <QRandomGenerator>
@@ -64,6 +65,7 @@ ClientApp::ClientApp(Settings settings, QObject* parent)
     // The lobby first: the account forms draw above the level bar.
     install_lobby(*scene_);
     install_accounts(*scene_);
+    install_appearance(*scene_);
 }
 
 ClientApp::~ClientApp() {

@@ -77,6 +77,8 @@ public:
     bool use_theme_me = false;
     QString theme;
     QString theme_tbl;
+    // A theme text from the service: itself when well formed and in range, else absent (empty).
+    static QString received_theme(const std::string& text);
     game_Current game_current = game_Current::none;
     bool time = false;
     bool uniq_touch = false;
@@ -269,6 +271,9 @@ public:
         std::function<void()> after_plain_sync;                          // sign-up and rating checks
         std::function<void(int version)> new_version_init;
         std::function<void()> signup_reminder_show;
+        // A table scene's controller has just been given the core (before its first message):
+        // features that live with the table attach to it here. Chain it, do not replace it.
+        std::function<void(game_mother& table)> table_opened;
     } hooks;
 
 signals:

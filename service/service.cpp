@@ -7,6 +7,7 @@
 #include "service/game/quick_play.h"
 #include "service/room/room.h"
 #include "service/storage/secret_hash.h"
+#include "service/themes/themes.h"
 #include "service/wire/advertise.h"
 #include "service/wire/certificate.h"
 #include "service/wire/https_server.h"
@@ -58,6 +59,8 @@ Service::Service(Config config)
     // The rooms take over leaving and end requests, and hand quick-play tables to the runner.
     rooms_ = std::make_unique<Rooms>(*hub_, *storage_, config_.game, config_.log, quick_play_->runner());
     rooms_->install();
+    themes_ = std::make_unique<Themes>(*hub_, *storage_, *rooms_, config_.log);
+    themes_->install();
     accounts_ = std::make_unique<Accounts>(AccountsContext{
         *storage_, config_, *config_.clock, *limit_log_, config_.log, [this](const std::function<void(Hub&)>& f) {
             std::lock_guard lock(mu_);

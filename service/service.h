@@ -14,6 +14,7 @@ namespace service {
 
 class Accounts;
 class QuickPlay;
+class Themes;
 class Rooms;
 
 // Where a started service can be reached.
@@ -99,6 +100,7 @@ private:
     std::mutex mu_;
     std::unique_ptr<QuickPlay> quick_play_;
     std::unique_ptr<Rooms> rooms_;
+    std::unique_ptr<Themes> themes_;  // reads the rooms
     std::unique_ptr<Accounts> accounts_;  // last: its worker reaches the hub under mu_
 };
 
