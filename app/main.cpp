@@ -199,6 +199,7 @@ int main(int argc, char** argv) {
 
     if (!opt.screenshot.isEmpty() && window) {
         QTimer::singleShot(static_cast<int>(opt.after * 1000), window, [&] {
+            if (marks) marks->stop_counting();
             const QImage img = window->grabWindow();
             if (img.isNull() || !img.save(opt.screenshot)) {
                 std::fprintf(stderr, "kestrelo: could not save %s\n", qPrintable(opt.screenshot));

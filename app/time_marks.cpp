@@ -39,7 +39,7 @@ TimeMarks::TimeMarks(ClientApp& app, QQuickWindow& window) : app_(app) {
     // A frame of the loop that waited long (work on the GUI thread, a blocking upload) is a stall the
     // player sees; count from the table's first frame on.
     hook_ = app.loop().on_frame(engine::Loop::Phase::late, [this](double dt) {
-        if (!(marked_ & table)) return;
+        if (!(marked_ & table) || !counting_) return;
         at_table_ += dt;
         if (table_frames_++ == 0) return;
         over_50ms_ += dt > 0.05;

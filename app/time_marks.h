@@ -20,6 +20,8 @@ public:
     TimeMarks(ClientApp& app, QQuickWindow& window);
     ~TimeMarks() override;
 
+    // Frames from here on are not counted (the screenshot's grab holds the last one up).
+    void stop_counting() { counting_ = false; }
     // After the event loop: the quit, the last frame, the longest frame and the peak memory.
     void finish();
 
@@ -34,6 +36,7 @@ private:
     std::atomic<long long> last_swap_us_{0};
     double longest_ = 0, table_frames_ = 0, at_table_ = 0, longest_at_ = 0;
     int over_50ms_ = 0;
+    bool counting_ = true;
     engine::Loop::Hook hook_;
 };
 
