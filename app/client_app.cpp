@@ -11,6 +11,9 @@
 #include "service/service.h"
 #include "service/storage/storage.h"
 #include "room/table_room.h"
+#include "rewards/rewards.h"
+#include "help/help_install.h"
+#include "table/hokm_main.h"
 
 namespace kestrelo {
 
@@ -58,7 +61,7 @@ ClientApp::ClientApp(Settings settings, QObject* parent)
         http_.poll();
         if (http_.in_flight() > 0 && frames_.isActive() && !http_pump_.isActive()) http_pump_.start();
     });
-    install_room(scenes_);  // the table scene with its room
+    install_room(scenes_, [](hokm__main& table) { install_table_help(table); });  // the table scene with its room and help
     scene_ = std::make_unique<MainScene>(loop_, prefs_, *secrets_, http_, scenes_, settings_, [] {
         return std::make_unique<net::UdpSocket>([](std::string_view line) { engine::log_line(line); });
     });
@@ -66,6 +69,8 @@ ClientApp::ClientApp(Settings settings, QObject* parent)
     install_lobby(*scene_);
     install_accounts(*scene_);
     install_appearance(*scene_);
+    install_rewards(*scene_);
+    install_help(*scene_);
 }
 
 ClientApp::~ClientApp() {
@@ -84,9 +89,9 @@ void ClientApp::start_frames() {
     frames_.setInterval(1000 / 30);
     connect(&frames_, &QTimer::timeout, this, &ClientApp::tick);
     frames_.start();
-    // A TLS handshake and its request take several round trips; moved on only once a frame, each
-    // waited up to a frame (a start-up spent 100 ms or more on it). While a request is in flight its
-    // sockets are served every millisecond, and the frame that hands over the reply runs at once.
+    // While a request is in flight, a finished one is handed over within a millisecond and the frame
+    // that takes it runs at once, instead of waiting for the next frame (up to 33 ms, at start-up
+    // between the first frame and the welcome panel).
     http_pump_.setTimerType(Qt::PreciseTimer);
     http_pump_.setInterval(1);
     connect(&http_pump_, &QTimer::timeout, this, [this] {
@@ -96,8 +101,7 @@ void ClientApp::start_frames() {
         if (after == 0) http_pump_.stop();
         if (after < before) tick();
     });
-    // The start-up's first request (sent before the window's first frame) gets going now, not a
-    // frame later.
+    // The start-up's first request is already under way: watch for its reply from now on.
     http_.poll();
     if (http_.in_flight() > 0) http_pump_.start();
 }

@@ -16,6 +16,10 @@ class Accounts;
 class QuickPlay;
 class Themes;
 class Rooms;
+class LobbyTables;
+class SerialWorker;
+class Rewards;
+class Admin;
 
 // Where a started service can be reached.
 struct Started {
@@ -96,11 +100,15 @@ private:
     std::unique_ptr<Storage> storage_;
     std::unique_ptr<LimitLog> limit_log_;
     std::unique_ptr<Runtime> rt_;
+    std::unique_ptr<SerialWorker> saver_;  // periodic saves of session states, off the serving thread
     std::unique_ptr<Hub> hub_;
     std::mutex mu_;
     std::unique_ptr<QuickPlay> quick_play_;
     std::unique_ptr<Rooms> rooms_;
+    std::unique_ptr<LobbyTables> lobby_;
     std::unique_ptr<Themes> themes_;  // reads the rooms
+    std::unique_ptr<Rewards> rewards_;
+    std::unique_ptr<Admin> admin_;
     std::unique_ptr<Accounts> accounts_;  // last: its worker reaches the hub under mu_
 };
 

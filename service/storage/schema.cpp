@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "service/storage/storage_rewards.h"
+
 namespace service {
 
 const std::vector<std::string_view>& schema_migrations() {
@@ -85,6 +87,8 @@ CREATE TABLE games (
 );
 CREATE INDEX games_by_table ON games(table_id);
 )sql",
+        // 3 -> 4: rewarded videos: one row per grant the service gave, credited at most once.
+        kRewardsMigration,
     };
     return kMigrations;
 }
