@@ -58,6 +58,8 @@ AppOptions AppOptions::parse(const QStringList& args) {
                 o.games = v->toInt(&ok);
                 if (!ok || o.games < 1) o.error = "--games needs a whole number of at least 1";
             }
+        } else if (a == "--time-marks") {
+            o.time_marks = true;
         } else if (a == "--demo-lobby") {
             o.demo_lobby = true;
         } else if (a == "--demo-help") {
@@ -151,7 +153,10 @@ QString AppOptions::usage() {
         "                            when the device has no account yet\n"
         "  --autoplay                ask for quick play and play every turn with the bots' policy (with or\n"
         "                            without --headless), logging one line per finished game\n"
-        "  --games N                 with --autoplay: exit after N finished games (default 1)\n\n"
+        "  --games N                 with --autoplay: exit after N finished games (default 1)\n"
+        "  --time-marks              print on stderr when the first frame, the welcome panel, the games list and\n"
+        "                            a table reach the window, then the last frame, the longest frame at a table\n"
+        "                            and the peak memory (for scripts/bench-client)\n\n"
         "Settings (environment, or KEY=VALUE lines in kestrelo.conf in the data folder):\n"
         "  KESTRELO_SERVICE_URL      HTTPS base address of the service; unset: start the built-in service\n"
         "  KESTRELO_CA_FILE          certificate to trust for the service\n"

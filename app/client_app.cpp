@@ -57,7 +57,10 @@ ClientApp::ClientApp(Settings settings, QObject* parent)
       prefs_(settings_.data_dir + "/preferences.json"),
       secrets_(engine::open_secret_store(settings_.data_dir, settings_.secret_store)),
       http_({settings_.ca_file.toStdString(), settings_.pub_key.toStdString()}) {
-    http_poll_ = loop_.on_frame(engine::Loop::Phase::io, [this](double) { http_.poll(); });
+    http_poll_ = loop_.on_frame(engine::Loop::Phase::io, [this](double) {
+        http_.poll();
+        if (http_.in_flight() > 0 && frames_.isActive() && !http_pump_.isActive()) http_pump_.start();
+    });
     install_room(scenes_, [](hokm__main& table) { install_table_help(table); });  // the table scene with its room and help
     scene_ = std::make_unique<MainScene>(loop_, prefs_, *secrets_, http_, scenes_, settings_, [] {
         return std::make_unique<net::UdpSocket>([](std::string_view line) { engine::log_line(line); });
@@ -72,21 +75,41 @@ ClientApp::ClientApp(Settings settings, QObject* parent)
 
 ClientApp::~ClientApp() {
     frames_.stop();
+    http_pump_.stop();
     prefs_.flush();
     scene_.reset();
-    if (service_) service_->stop();
+    // The built-in service stops last, when the members go (it is declared first): by then the HTTPS
+    // client has closed its kept-alive connection, which the service's worker would otherwise wait
+    // out for its whole keep-alive time before the process could end.
 }
 
 void ClientApp::start_frames() {
     frame_clock_.start();
     frames_.setTimerType(Qt::PreciseTimer);
     frames_.setInterval(1000 / 30);
-    connect(&frames_, &QTimer::timeout, this, [this] {
-        const double dt = static_cast<double>(frame_clock_.nsecsElapsed()) / 1e9;
-        frame_clock_.restart();
-        loop_.tick(dt);
-    });
+    connect(&frames_, &QTimer::timeout, this, &ClientApp::tick);
     frames_.start();
+    // While a request is in flight, a finished one is handed over within a millisecond and the frame
+    // that takes it runs at once, instead of waiting for the next frame (up to 33 ms, at start-up
+    // between the first frame and the welcome panel).
+    http_pump_.setTimerType(Qt::PreciseTimer);
+    http_pump_.setInterval(1);
+    connect(&http_pump_, &QTimer::timeout, this, [this] {
+        const std::size_t before = http_.in_flight();
+        http_.poll();
+        const std::size_t after = http_.in_flight();
+        if (after == 0) http_pump_.stop();
+        if (after < before) tick();
+    });
+    // The start-up's first request is already under way: watch for its reply from now on.
+    http_.poll();
+    if (http_.in_flight() > 0) http_pump_.start();
+}
+
+void ClientApp::tick() {
+    const double dt = static_cast<double>(frame_clock_.nsecsElapsed()) / 1e9;
+    frame_clock_.restart();
+    loop_.tick(dt);
 }
 
 }  // namespace kestrelo

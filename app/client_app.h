@@ -43,8 +43,9 @@ public:
 
 private:
     static Settings with_embedded_service(Settings s, std::unique_ptr<service::Service>& out);
+    void tick();
 
-    std::unique_ptr<service::Service> service_;
+    std::unique_ptr<service::Service> service_;  // first: it must outlive every client of it
     Settings settings_;
     engine::Preferences prefs_;
     std::unique_ptr<engine::SecretStore> secrets_;
@@ -55,6 +56,7 @@ private:
     std::unique_ptr<MainScene> scene_;
     QElapsedTimer frame_clock_;
     QTimer frames_;
+    QTimer http_pump_;
 };
 
 }  // namespace kestrelo

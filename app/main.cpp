@@ -17,6 +17,7 @@
 #include "client_app.h"
 #include "autoplay_run.h"
 #include "headless.h"
+#include "time_marks.h"
 #include "accounts/accounts.h"
 #include "appearance/appearance.h"
 #include "lobby/lobby.h"
@@ -218,10 +219,13 @@ int main(int argc, char** argv) {
         window->setMinimumSize({std::min(window->minimumWidth(), opt.width), std::min(window->minimumHeight(), opt.height)});
         window->resize(opt.width, opt.height);
     }
+    std::unique_ptr<TimeMarks> marks;
+    if (opt.time_marks && window) marks = std::make_unique<TimeMarks>(client, *window);
     client.start_frames();
 
     if (!opt.screenshot.isEmpty() && window) {
         QTimer::singleShot(static_cast<int>(opt.after * 1000), window, [&] {
+            if (marks) marks->stop_counting();
             const QImage img = window->grabWindow();
             if (img.isNull() || !img.save(opt.screenshot)) {
                 std::fprintf(stderr, "kestrelo: could not save %s\n", qPrintable(opt.screenshot));
@@ -231,5 +235,7 @@ int main(int argc, char** argv) {
             QCoreApplication::exit(0);
         });
     }
-    return app.exec();
+    const int rc = app.exec();
+    if (marks) marks->finish();
+    return rc;
 }

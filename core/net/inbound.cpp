@@ -29,7 +29,8 @@ FrameResult read_frame(std::string_view datagram, const InboundKeys& keys, Strea
         arrival.pieced = true;
     }
 
-    auto message = parse_record<receive_Base>(text);
+    // Its data is the whole text: the ordering step sets it, so the value is never copied out here.
+    auto message = parse_record<receive_Base>(text, "data");
     if (!message) return {Kind::bad_json, std::nullopt, std::move(text)};
     return {Kind::message, Frame{std::move(*message), std::move(text), arrival}, {}};
 }

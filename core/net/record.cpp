@@ -1,15 +1,73 @@
 #include "net/record.h"
 
+#include <simdjson.h>
+
+#include <memory>
+
 namespace net {
+namespace {
+
+namespace dom = simdjson::dom;
+
+// Every JSON text we read goes through here: validated whole (structure, UTF-8, every number),
+// then walked from simdjson's tape, which is far cheaper than a character-by-character lexer.
+// Parsers keep their buffers between texts; one per thread, and a passing one for rare big texts
+// so a single large message does not pin its buffers for the rest of the run.
+template <class F>
+bool with_document(std::string_view text, F&& use) {
+    constexpr std::size_t kKeptCapacity = 64 * 1024;
+    thread_local dom::parser kept;
+    std::unique_ptr<dom::parser> passing;
+    dom::parser* parser = &kept;
+    if (text.size() > kKeptCapacity) {
+        passing = std::make_unique<dom::parser>();
+        parser = passing.get();
+    }
+    dom::element root;
+    if (parser->parse(text.data(), text.size()).get(root) != simdjson::SUCCESS) return false;
+    if (root.type() != dom::element_type::OBJECT) return false;
+    use(root);
+    return true;
+}
+
+Json to_json(dom::element e) {
+    using T = dom::element_type;
+    switch (e.type()) {
+        case T::OBJECT: {
+            Json o = Json::object();
+            // Held by value: a range over a temporary result's value would dangle.
+            const dom::object fields = e.get_object().value_unsafe();
+            // A repeated key keeps its last value.
+            for (const auto field : fields) o[std::string(field.key)] = to_json(field.value);
+            return o;
+        }
+        case T::ARRAY: {
+            Json a = Json::array();
+            const dom::array values = e.get_array().value_unsafe();
+            for (const auto v : values) a.push_back(to_json(v));
+            return a;
+        }
+        case T::INT64: {
+            const std::int64_t v = e.get_int64().value_unsafe();
+            // Non-negative integers are unsigned, as nlohmann's own parser makes them.
+            if (v >= 0) return Json(static_cast<std::uint64_t>(v));
+            return Json(v);
+        }
+        case T::UINT64: return Json(e.get_uint64().value_unsafe());
+        case T::DOUBLE: return Json(e.get_double().value_unsafe());
+        case T::STRING: return Json(std::string(e.get_string().value_unsafe()));
+        case T::BOOL: return Json(e.get_bool().value_unsafe());
+        case T::NULL_VALUE: return Json(nullptr);
+    }
+    return Json();
+}
+
+}  // namespace
 
 std::optional<Json> parse_object(std::string_view text) {
-    try {
-        Json j = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-        if (!j.is_object()) return std::nullopt;
-        return j;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    std::optional<Json> out;
+    with_document(text, [&](dom::element root) { out = to_json(root); });
+    return out;
 }
 
 std::string dump_compact(const OrderedJson& value) {
@@ -17,110 +75,13 @@ std::string dump_compact(const OrderedJson& value) {
 }
 
 namespace detail {
-namespace {
-
-// SAX events of the whole text; values below a wanted top-level key are rebuilt as a tree, all
-// others are only counted for depth.
-class TopLevelReader {
-public:
-    explicit TopLevelReader(TopLevelSink& sink) : sink_(sink) {}
-
-    bool null() { return value(Json(nullptr)); }
-    bool boolean(bool v) { return value(Json(v)); }
-    bool number_integer(Json::number_integer_t v) { return value(Json(v)); }
-    bool number_unsigned(Json::number_unsigned_t v) { return value(Json(v)); }
-    bool number_float(Json::number_float_t v, const Json::string_t&) { return value(Json(v)); }
-    bool string(Json::string_t& v) { return value(Json(std::move(v))); }
-    bool binary(Json::binary_t& v) { return value(Json(std::move(v))); }
-
-    bool start_object(std::size_t) {
-        if (depth_ == 0) {
-            depth_ = 1;
-            return true;
-        }
-        return open(Json::object());
-    }
-    bool end_object() { return close(); }
-    bool start_array(std::size_t) {
-        if (depth_ == 0) return false;  // the text must be an object
-        return open(Json::array());
-    }
-    bool end_array() { return close(); }
-
-    bool key(Json::string_t& k) {
-        if (depth_ == 1) {
-            key_ = std::move(k);
-            want_ = sink_.wants(key_);
-        } else if (!stack_.empty()) {
-            slot_ = &(*stack_.back())[k];
-        }
-        return true;
-    }
-
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
-
-private:
-    bool value(Json&& v) {
-        if (depth_ == 0) return false;  // a bare scalar is not a record
-        if (depth_ == 1) {
-            if (want_) sink_.take(key_, v);
-            return true;
-        }
-        if (!stack_.empty()) place(std::move(v));
-        return true;
-    }
-
-    bool open(Json&& container) {
-        if (depth_ == 1 && want_) {
-            tree_ = std::move(container);
-            stack_.push_back(&tree_);
-        } else if (!stack_.empty()) {
-            stack_.push_back(place(std::move(container)));
-        }
-        ++depth_;
-        return true;
-    }
-
-    bool close() {
-        --depth_;
-        if (!stack_.empty()) {
-            stack_.pop_back();
-            if (stack_.empty()) {
-                sink_.take(key_, tree_);
-                tree_ = Json();
-            }
-        }
-        return true;
-    }
-
-    Json* place(Json&& v) {
-        Json& parent = *stack_.back();
-        if (parent.is_array()) {
-            parent.push_back(std::move(v));
-            return &parent.back();
-        }
-        *slot_ = std::move(v);
-        return slot_;
-    }
-
-    TopLevelSink& sink_;
-    int depth_ = 0;
-    std::string key_;
-    bool want_ = false;
-    Json tree_;
-    std::vector<Json*> stack_;
-    Json* slot_ = nullptr;
-};
-
-}  // namespace
 
 bool read_top_level(std::string_view text, TopLevelSink& sink) {
-    try {
-        TopLevelReader reader(sink);
-        return Json::sax_parse(text, &reader, Json::input_format_t::json, /*strict=*/true);
-    } catch (const std::exception&) {
-        return false;
-    }
+    return with_document(text, [&](dom::element root) {
+        const dom::object fields = root.get_object().value_unsafe();
+        for (const auto field : fields)
+            if (sink.wants(field.key)) sink.take(field.key, to_json(field.value));
+    });
 }
 
 }  // namespace detail

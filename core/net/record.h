@@ -233,7 +233,7 @@ std::optional<Json> parse_object(std::string_view text);
 std::string dump_compact(const OrderedJson& value);
 
 namespace detail {
-// Streams the top-level keys of a JSON object without building the whole tree: only values of the
+// Walks the top-level keys of a JSON object without building the whole tree: only values of the
 // keys the sink wants are materialised. False unless the text is one well-formed JSON object.
 class TopLevelSink {
 public:
@@ -251,13 +251,17 @@ T record_from(const Json& object) {
     return rec;
 }
 
+// `skip` names a field left at its default, for a caller that fills it itself (the inbound frame's
+// `data`, which becomes the whole text): its value is never copied out.
 template <Record T>
-std::optional<T> parse_record(std::string_view text) {
+std::optional<T> parse_record(std::string_view text, std::string_view skip = {}) {
     struct Sink final : detail::TopLevelSink {
         T rec{};
+        std::string_view skip;
         std::vector<bool> seen;
         bool repeated = false;
         bool wants(std::string_view key) override {
+            if (!skip.empty() && key == skip) return false;
             const int i = field_index(rec, key);
             if (i < 0) return false;
             if (seen.size() <= static_cast<std::size_t>(i)) seen.resize(static_cast<std::size_t>(i) + 1);
@@ -267,6 +271,7 @@ std::optional<T> parse_record(std::string_view text) {
         }
         void take(std::string_view key, const Json& value) override { assign_field(rec, key, value); }
     } sink;
+    sink.skip = skip;
     if (!detail::read_top_level(text, sink)) return std::nullopt;
     // A repeated key means what its last value means, even a wrongly typed one: let the tree decide.
     if (sink.repeated) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "net/core_replies.h"
 #include "net/http_res.h"
 #include "net/receive_base.h"
@@ -45,6 +47,37 @@ TEST(Record, OnlyAJsonObjectParses) {
     for (const char* bad : {"", "[]", "5", "\"x\"", "{", "{\"a\":1}x", "{\"a\":}", "null", "{\"a\":\"\xff\"}"})
         EXPECT_FALSE(parse_record<receive_Base>(bad).has_value()) << bad;
     EXPECT_TRUE(parse_record<receive_Base>(" {} ").has_value());
+}
+
+// The tree keeps each value's kind as the writers and the mapping expect it, whatever the text's size.
+TEST(Record, ParsedTreesKeepValueKinds) {
+    const auto j = parse_object(R"({"u":7,"n":-3,"f":2.5,"b":true,"z":null,"s":"\u0645\u0646","a":[1,{"k":"v"}],"big":18446744073709551615})");
+    ASSERT_TRUE(j.has_value());
+    EXPECT_TRUE((*j)["u"].is_number_unsigned());
+    EXPECT_TRUE((*j)["n"].is_number_integer() && !(*j)["n"].is_number_unsigned());
+    EXPECT_TRUE((*j)["f"].is_number_float());
+    EXPECT_EQ((*j)["s"], "\u0645\u0646");
+    EXPECT_EQ((*j)["a"][1]["k"], "v");
+    EXPECT_EQ((*j)["big"].get<std::uint64_t>(), 18446744073709551615ULL);
+    EXPECT_TRUE((*j)["z"].is_null() && (*j)["b"] == true);
+
+    // Past the size whose parsing buffers are kept between texts, and a nesting deeper than allowed.
+    const std::string large = R"({"counter":3,"data":")" + std::string(200'000, 'x') + R"("})";
+    EXPECT_EQ(parse_record<receive_Base>(large)->data->size(), 200'000u);
+    EXPECT_EQ(parse_record<receive_Base>(R"({"counter":4})")->counter, 4);
+    const std::string deep = R"({"a":)" + std::string(5000, '[') + std::string(5000, ']') + "}";
+    EXPECT_FALSE(parse_object(deep).has_value());
+}
+
+// A field the caller fills itself is never read, whatever it holds; the rest parse as before.
+TEST(Record, ASkippedFieldStaysAtItsDefault) {
+    for (const char* text : {R"({"counter":9,"data":"x"})", R"({"counter":9,"data":{"Items":[1]}})", R"({"data":5,"counter":9})"}) {
+        const auto rb = parse_record<receive_Base>(text, "data");
+        ASSERT_TRUE(rb.has_value()) << text;
+        EXPECT_FALSE(rb->data.has_value()) << text;
+        EXPECT_EQ(rb->counter, 9) << text;
+    }
+    EXPECT_FALSE(parse_record<receive_Base>(R"({"counter":9,"data":)", "data").has_value());
 }
 
 TEST(Record, IntegersMustFitTheirField) {

@@ -14,7 +14,7 @@ namespace net {
 struct msg {
     std::int64_t time = 0;  // server ms from which the resend schedule counts
     std::int64_t cc = 0;    // request counter; for a lost-message request the missing counter
-    Bytes message;          // the datagram as first built; resends reuse it unchanged
+    Bytes message;          // the datagram as first built (a lost piece's: when first due); resends reuse it
     std::string id = "0";   // "0" ordinary or lost piece, "-1" lost personal message, else a table id
     std::string message_json;
     std::optional<std::string> chunk_info;  // lost piece: counter "/" index

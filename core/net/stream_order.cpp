@@ -98,8 +98,10 @@ void StreamOrder::request_messages(const std::string& stream, std::int64_t from,
 void StreamOrder::request_piece(std::int64_t counter, int index, std::int64_t time) {
     std::string info = piece_key(counter, index);
     std::string text = Request().str("counter", info).str("part", "lost").complete();
-    transport_.requestList.emplace_back(transport_.game(), std::string(kOrdinaryRequest), std::move(info),
-                                        to_bytes(transport_.seal(text)), time, std::move(text));
+    // Sealed only when first due: nearly every piece arrives before then, and sealing here was the
+    // larger part of a pieced message's cost.
+    transport_.requestList.emplace_back(transport_.game(), std::string(kOrdinaryRequest), std::move(info), Bytes{},
+                                        time, std::move(text));
 }
 
 std::optional<std::string> StreamOrder::reassemble(const ChunkPiece& piece, Stream stream) {

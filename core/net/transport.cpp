@@ -138,6 +138,7 @@ std::optional<msg> Transport::timerRequestCheck(const StreamOrder& order) {
             return lost;
         }
         if (it->time < t - it->resend_count * r) {
+            if (it->message.empty()) it->message = to_bytes(seal(it->message_json));  // a lost-piece request
             send_message(it->message);
             ++it->resend_count;
         }

@@ -143,6 +143,46 @@ Item {
             specularAmount: 0.25
         }
 
+        // First-use costs paid on the table's first frame instead of in the middle of a deal: every
+        // face picture is decoded and uploaded, and the card and glow materials' shaders (casting
+        // shadows and not) are built, by tiny copies lying under the cloth, where nobody sees them.
+        Repeater3D {
+            objectName: "warm_up"
+            model: 52
+            delegate: Model {
+                required property int index
+                source: "#Rectangle"
+                position: root.controller ? root.controller.clothPosition.minus(Qt.vector3d(0, 2, 0)) : Qt.vector3d(0, -100, 0)
+                eulerRotation.x: -90
+                scale: Qt.vector3d(0.01, 0.01, 1)
+                castsShadows: root.fine && index % 2 === 0
+                receivesShadows: root.fine
+                materials: PrincipledMaterial {
+                    baseColorMap: Texture {
+                        source: "qrc:/images/" + index + ".png"
+                        generateMipmaps: true
+                        mipFilter: Texture.Linear
+                    }
+                    alphaMode: PrincipledMaterial.Mask
+                    alphaCutoff: 0.5
+                    roughness: 0.5
+                    specularAmount: 0.2
+                }
+            }
+        }
+        Model {
+            source: "#Rectangle"
+            position: root.controller ? root.controller.clothPosition.minus(Qt.vector3d(0, 2, 0)) : Qt.vector3d(0, -100, 0)
+            eulerRotation.x: -90
+            scale: Qt.vector3d(0.01, 0.01, 1)
+            materials: PrincipledMaterial {
+                lighting: PrincipledMaterial.NoLighting
+                baseColor: "#00e5ff"
+                opacity: 0.5
+                alphaMode: PrincipledMaterial.Blend
+            }
+        }
+
         // The 52 cards: two rectangles back to back, the face on the side the card's front looks at.
         Repeater3D {
             id: cards
