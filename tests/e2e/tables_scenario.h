@@ -4,9 +4,9 @@
 // run (real time, real sockets, the relay as its own process). A host creates a private table with
 // rules of her own through the creation form; a seeker finds it on the second page of a list longer
 // than a page (the service's pages hold two tables), and his touch sends a join request the host
-// hears of, which he cannot repeat meanwhile. The host opens the table to all through its
-// information panel; the seeker joins from a fresh list; both tables play by the same rules; the
-// host's rule change empties both ready lists. `Net` is as for the room's scenario, with `svc()`.
+// hears of, which he cannot repeat meanwhile. The host accepts it from her chat; both tables play by
+// the same rules; the host opens the table to all through its information panel and both see it;
+// her rule change empties both ready lists. `Net` is as for the room's scenario, with `svc()`.
 #include "core/join_requests.h"
 #include "core/spinner.h"
 #include "lobby/lobby.h"
@@ -94,7 +94,6 @@ void lobby_scenario(Net& net) {
     }
 
     // Bahram's list: page 1, then pulled up past its end for page 2.
-    std::vector<std::string> heard;
     bahram.core().set_App_Language(kestrelo::App_Language::English);
     bahram.core().gameIconTouch(kestrelo::game_Current::hokm);
     ASSERT_TRUE(net.until([&] { return list_ready(bahram); }));
@@ -113,13 +112,17 @@ void lobby_scenario(Net& net) {
     EXPECT_EQ(row->join_state_text()->text(), "Join status: Private");
     EXPECT_EQ(row->dast()->text(), "7 dast");
 
-    // His touch asks the host.
-    ava.table()->on_table_part("table_join_req", [&](const net::receive_Base& m) { heard.push_back(m.sender.value_or("")); });
+    // His touch asks the host: one request in her chat.
+    const auto requests_from = [&](Person& who) {
+        int n = 0;
+        for (kestrelo::chat_entry* e : chat_of(ava).full_entries())
+            if (auto* r = qobject_cast<kestrelo::request_Join*>(e); r && r->user == who.id()) ++n;
+        return n;
+    };
     row->OnPointerClick();
     EXPECT_EQ(bahram.core().message->text()->text(), "Do you want to send join request to selected table?");
     say_yes(bahram);
-    ASSERT_TRUE(net.until([&] { return !heard.empty() && !bahram.core().spinner_full_screen->shown(); }));
-    EXPECT_EQ(heard, std::vector<std::string>{std::to_string(bahram.user)});
+    ASSERT_TRUE(net.until([&] { return request_of(ava, bahram) != nullptr && !bahram.core().spinner_full_screen->shown(); }));
     EXPECT_EQ(bahram.core().message->text()->text(), "Join request sent..");
     EXPECT_TRUE(kestrelo::join_requests::sent_at(bahram.core().prefs(), QString::fromStdString(t1)).has_value());
     // Meanwhile the request stands: the row says how long to wait, the service is not asked.
@@ -127,27 +130,26 @@ void lobby_scenario(Net& net) {
     row->OnPointerClick();
     EXPECT_TRUE(bahram.core().message->text()->text().startsWith("You already sent join request to this table"));
     net.settle(1);
-    EXPECT_EQ(heard.size(), 1u);
+    EXPECT_EQ(requests_from(bahram), 1);
 
-    // Ava opens the table to all; Bahram refreshes and joins.
+    // Ava accepts; Bahram is taken to the table with its rules.
+    bahram.core().message->hide();
+    ASSERT_TRUE(settled(net, ava));
+    request_of(ava, bahram)->btn_accept()->click();
+    ASSERT_TRUE(net.until([&] { return bahram.at(t1) && settled(net, bahram); }));
+    EXPECT_EQ(bahram.table()->rules, chosen);
+    EXPECT_EQ(rules_shown(bahram), chosen);
+
+    // Ava opens the table to all through its information panel; both see it.
     ASSERT_TRUE(settled(net, ava));
     own_menu(ava).btn_table_specification()->click();
     ASSERT_TRUE(ava.room()->info_panel().shown());
     ava.room()->info_panel().drp_join_state()->choose(0);
     ava.room()->info_panel().btn_set_info_onclick();
-    ASSERT_TRUE(net.until([&] { return rules_shown(ava).join_state == 0 && !ava.core().spinner_full_screen->shown(); }));
-    bahram.core().message->hide();
-    lobby_of(bahram).pnl_tables.drag_ended(-100, 0);
-    ASSERT_TRUE(net.until([&] { return list_ready(bahram) && list_ids(bahram).size() == 2; }));
-    lobby_of(bahram).pnl_tables.drag_ended(200, 0);
-    ASSERT_TRUE(net.until([&] { return list_ready(bahram) && list_ids(bahram).size() == 4; }));
-    row = row_of(bahram, t1);
-    ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->join_state_text()->text(), "Join status: All");
-    row->OnPointerClick();
-    EXPECT_EQ(bahram.core().message->text()->text(), "Do you want to join the selected table?");
-    say_yes(bahram);
-    ASSERT_TRUE(net.until([&] { return bahram.at(t1) && settled(net, bahram); }));
+    ASSERT_TRUE(net.until([&] {
+        return rules_shown(ava).join_state == 0 && rules_shown(bahram).join_state == 0 &&
+               !ava.core().spinner_full_screen->shown();
+    }));
     hokm::hokm_Rules_Info now = chosen;
     now.join_state = 0;
     EXPECT_EQ(bahram.table()->rules, now);
