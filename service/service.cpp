@@ -4,7 +4,9 @@
 #include <thread>
 
 #include "service/accounts/accounts.h"
+#include "service/accounts/profile.h"
 #include "service/game/quick_play.h"
+#include "service/leagues/leagues.h"
 #include "service/storage/secret_hash.h"
 #include "service/wire/advertise.h"
 #include "service/wire/certificate.h"
@@ -54,6 +56,11 @@ Service::Service(Config config)
     add_core_handlers(*hub_);
     quick_play_ = std::make_unique<QuickPlay>(*hub_, *storage_, config_.game, config_.log);
     quick_play_->install();
+    leagues_ = std::make_unique<Leagues>(*storage_, config_.leagues, *config_.clock, config_.log);
+    leagues_->install(*hub_);
+    profiles_ = std::make_unique<Profiles>(Profiles::Context{
+        *storage_, config_.accounts, config_.log, [this](UserId u) { return leagues_->profile_ranks(u); }});
+    profiles_->install(*hub_);
     accounts_ = std::make_unique<Accounts>(AccountsContext{
         *storage_, config_, *config_.clock, *limit_log_, config_.log, [this](const std::function<void(Hub&)>& f) {
             std::lock_guard lock(mu_);
@@ -101,6 +108,7 @@ Started Service::start() {
     HttpsRoutes routes;
     routes.forms.emplace_back("appup", [ctx](const FormFields& form, const std::string&) { return appup(form, ctx); });
     accounts_->add_routes(routes);
+    leagues_->add_routes(routes);
     rt_->https = std::make_unique<HttpsServer>(rt_->identity, config_.limits, *limit_log_, config_.log, std::move(routes));
     st.https_port = rt_->https->bind(config_.host, config_.https_port);
     st.base_url = "https://" + join_host_port(reachable_host(config_.host), st.https_port) + "/";

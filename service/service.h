@@ -13,6 +13,8 @@
 namespace service {
 
 class Accounts;
+class Leagues;
+class Profiles;
 class QuickPlay;
 
 // Where a started service can be reached.
@@ -78,6 +80,12 @@ public:
         std::lock_guard lock(mu_);
         return f(*quick_play_);
     }
+    // Runs `f` with the leagues under the service's lock (inspection, tests).
+    template <class F>
+    auto with_leagues(F&& f) {
+        std::lock_guard lock(mu_);
+        return f(*leagues_);
+    }
     HubStats stats();
     Storage& storage() { return *storage_; }
     const Config& config() const { return config_; }
@@ -91,6 +99,8 @@ private:
     std::unique_ptr<Hub> hub_;
     std::mutex mu_;
     std::unique_ptr<QuickPlay> quick_play_;
+    std::unique_ptr<Leagues> leagues_;
+    std::unique_ptr<Profiles> profiles_;
     std::unique_ptr<Accounts> accounts_;  // last: its worker reaches the hub under mu_
 };
 

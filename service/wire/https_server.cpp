@@ -102,9 +102,15 @@ HttpsServer::HttpsServer(const Identity& identity, const Limits& limits, LimitLo
             show(res, handler(fields_of(req)));
         });
     }
-    // League endpoints exist in the protocol but not in this service yet.
-    s.Post(R"(/Rank[CP].*)",
-           [](const httplib::Request&, httplib::Response& res) { answer(res, error_record(200, "not available")); });
+    for (const auto& route : routes.numbered) {
+        const NumberedHandler handler = route.second;
+        // Route names are plain words; the number is all that may follow them.
+        s.Post("/" + route.first + "([0-9]{1,18})", [handler](const httplib::Request& req, httplib::Response& res) {
+            const RecordReply r = handler(std::stoll(req.matches[1].str()));
+            res.status = r.status;
+            res.set_content(r.json, "application/json");
+        });
+    }
     // Also called for our own error replies, which already carry their record.
     s.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return;
