@@ -179,6 +179,8 @@ public:
     void unpause_sync(bool pauseStatus);
     void btn_quit_onclick();
     bool quit(bool res);
+    // The rankings, asked for by the user (the main menu, the table menu): busy mark and "rank_1".
+    void ranking_call();
 
     // The stake table of the server (bootstrap and sign-in); every feature reads its lookups here.
     Zarib_Table hz;
@@ -269,6 +271,8 @@ public:
         std::function<void()> after_plain_sync;                          // sign-up and rating checks
         std::function<void(int version)> new_version_init;
         std::function<void()> signup_reminder_show;
+        std::function<void()> ranking_call;                               // the ranking panel's opening
+        std::function<void(const std::string& data)> table_profile;       // a profile answer at a table
     } hooks;
 
 signals:

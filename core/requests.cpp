@@ -110,6 +110,16 @@ void mysocket::req_sync() {
     send_message(net::Request().num("cc", cc).str("part", "sync").open(), cc);
 }
 
+void mysocket::ranking_call() {
+    if (hooks.ranking_call) {
+        hooks.ranking_call();
+        return;
+    }
+    spinner_full_screen->show();
+    const std::int64_t cc = get_cc();
+    send_message(net::Request().num("cc", cc).str("part", "rank_1").open(), cc);
+}
+
 void mysocket::lists_clear() {
     data_in_use = true;
     order->zarfZakhireh.clear();
