@@ -51,6 +51,10 @@ AppOptions AppOptions::parse(const QStringList& args) {
             o.demo_guest = true;
         } else if (a == "--demo-quick-play") {
             o.demo_quick_play = true;
+        } else if (a == "--demo-ranking") {
+            o.demo_ranking = true;
+        } else if (a == "--demo-account") {
+            o.demo_account = true;
         } else if (a == "--demo-table") {
             o.demo_table = true;
             if (i + 1 < args.size() && args[i + 1] == "deal") {
@@ -84,6 +88,8 @@ QString AppOptions::usage() {
         "  --demo-lobby              show the games list and the quit question without a service\n"
         "  --demo-quick-play         Hokm's lobby with the level bar and quick play looking for players, without a service\n"
         "  --demo-guest              show the welcome panel with the guest form open, without a service\n"
+        "  --demo-ranking            the ranking panel on a sample current league with its countdown, without a service\n"
+        "  --demo-account            a guest's own account panel from a sample profile, without a service\n"
         "  --demo-table [deal]       open a Hokm table in the middle of a hand and play it out, without a service;\n"
         "                            with deal: start a game there, from the ace deal through the cut to the deal\n"
         "  --demo-hud trump|end      the table's trump choice or its end-of-game panel, without a service\n"

@@ -18,6 +18,8 @@ struct AppOptions {
     bool demo_guest = false;    // the welcome panel with the guest form open, no service
     bool demo_table = false;    // a table in the middle of a hand, from a snapshot, no service
     bool demo_quick_play = false;  // Hokm's lobby with the level bar and quick play searching, no service
+    bool demo_ranking = false;  // the ranking panel on a sample current league, no service
+    bool demo_account = false;  // a guest's own account panel from a sample profile, no service
     bool demo_deal = false;     // with demo_table ("--demo-table deal"): a game's start and its deals
     QString demo_hud;           // trump | end: the table's trump choice or end panel, no service
     bool headless = false;      // no window: the core and controllers on a timer

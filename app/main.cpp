@@ -19,6 +19,7 @@
 #include "headless.h"
 #include "accounts/accounts.h"
 #include "lobby/lobby.h"
+#include "ranking/ranking_panels.h"
 #include "core/main_scene.h"
 #include "core/messages.h"
 #include "core/sprites.h"
@@ -31,6 +32,7 @@ Q_IMPORT_QML_PLUGIN(Kestrelo_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_TablePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_AccountsPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_LobbyPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrelo_RankingPlugin)
 
 using namespace kestrelo;
 
@@ -95,7 +97,8 @@ int main(int argc, char** argv) {
 
     Settings settings = Settings::load();
     // The demonstration table needs no service: give the core an address it never calls.
-    if ((opt.demo_table || opt.demo_quick_play || !opt.demo_hud.isEmpty()) && settings.service_url.isEmpty())
+    if ((opt.demo_table || opt.demo_quick_play || opt.demo_ranking || opt.demo_account || !opt.demo_hud.isEmpty()) &&
+        settings.service_url.isEmpty())
         settings.service_url = "https://127.0.0.1:1/";
     engine::log_to_file((settings.data_dir + "/kestrelo.log").toStdString());
     ClientApp client(settings);
@@ -131,6 +134,15 @@ int main(int argc, char** argv) {
     } else if (!opt.demo_hud.isEmpty()) {
         core.init();
         demo_table::show_hud(core, opt.demo_hud);
+    } else if (opt.demo_ranking || opt.demo_account) {
+        core.set_App_Language(opt.language.isEmpty() ? App_Language::Farsi : language_option(opt.language));
+        core.init();
+        Lobby::of(client.scene())->demo_standing();
+        core.btn_tables_back_on_click();
+        if (opt.demo_ranking)
+            RankingPanels::of(client.scene())->demo();
+        else
+            Accounts::of(client.scene())->demo_account();
     } else if (opt.demo_guest) {
         core.set_App_Language(opt.language.isEmpty() ? App_Language::Farsi : language_option(opt.language));
         core.init();

@@ -54,7 +54,7 @@ void RankingPanels::demo() {
         for (int i = 0; i < 30; ++i) {
             scores += std::to_string(score) + ",";
             score -= (section == 3 ? 310 : 12 * (section + 1)) + (i % 3) * 4;
-            pairs += std::string(names[(i + section * 7) % 30]) + "," + std::to_string(15 - i / 3) + ",";
+            pairs += std::string(names[(i + section * 7) % 30]) + "," + std::to_string(14 - i / 3) + ",";
         }
     }
     auto list = ranking::current_list(scores + pairs + "30,30,30,30");

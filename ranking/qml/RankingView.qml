@@ -9,7 +9,7 @@ Item {
     anchors.fill: parent
     readonly property bool rtl: controller ? controller.rightToLeft : false
 
-    Rectangle { anchors.fill: parent; color: controller && controller.atTable ? "#e0081218" : "#f20b1a26" }
+    Rectangle { anchors.fill: parent; color: controller && controller.atTable ? "#f0081218" : Style.night }
     MouseArea { anchors.fill: parent }
 
     Column {
@@ -58,7 +58,7 @@ Item {
                     required property var modelData
                     width: (head.width - 3 * 8) / 4
                     height: 76
-                    captionSize: 21
+                    captionSize: 18
                     primary: modelData && !modelData.interactable
                     opacity: 1
                     model: modelData
@@ -164,7 +164,7 @@ Item {
         anchors.top: head.bottom
         anchors.topMargin: 18
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: controller && controller.atTable ? 20 : 150
+        anchors.bottomMargin: 24
         x: 24
         width: parent.width - 48
         contentHeight: rows.height

@@ -1,0 +1,42 @@
+import QtQuick
+
+// The account menu: a column of entries beside the level bar's menu button (under it at a table,
+// above it in the lobby); a touch outside only closes it.
+Item {
+    id: root
+    property var controller
+    anchors.fill: parent
+    readonly property bool rtl: controller ? controller.rightToLeft : false
+    readonly property bool table: controller ? controller.atTable : false
+
+    Rectangle { anchors.fill: parent; color: "#80000000" }
+    MouseArea { anchors.fill: parent; onClicked: if (controller) controller.background_onclick() }
+
+    KPanel {
+        width: 420
+        height: entries.implicitHeight + 44
+        x: root.rtl ? parent.width - width - 16 : 16
+        y: root.table ? 134 : parent.height - height - 134
+        MouseArea { anchors.fill: parent }  // a touch between the entries keeps the menu open
+        Column {
+            id: entries
+            anchors.centerIn: parent
+            width: parent.width - 44
+            spacing: 12
+            Repeater {
+                model: controller ? [controller.btn_account, controller.btn_edit_name, controller.btn_change_password,
+                                     controller.btn_signup, controller.btn_signin, controller.btn_ranking,
+                                     controller.btn_about, controller.btn_quit] : []
+                delegate: KButton {
+                    required property var modelData
+                    required property int index
+                    width: entries.width
+                    height: 76
+                    primary: index === 0
+                    captionSize: Style.smallSize + 2
+                    model: modelData
+                }
+            }
+        }
+    }
+}
