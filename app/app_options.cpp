@@ -39,6 +39,8 @@ AppOptions AppOptions::parse(const QStringList& args) {
             if (auto v = value("--sign-in")) o.sign_in = *v;
         } else if (a == "--autoplay") {
             o.autoplay = true;
+        } else if (a == "--visit-leagues") {
+            o.visit_leagues = true;
         } else if (a == "--games") {
             if (auto v = value("--games")) {
                 bool ok = false;
@@ -72,6 +74,7 @@ AppOptions AppOptions::parse(const QStringList& args) {
         if (!o.error.isEmpty()) break;
     }
     if (o.error.isEmpty() && !o.sign_in.isEmpty() && !o.headless) o.error = "--sign-in needs --headless";
+    if (o.error.isEmpty() && o.visit_leagues && !o.autoplay) o.error = "--visit-leagues needs --autoplay";
     return o;
 }
 
@@ -98,7 +101,9 @@ QString AppOptions::usage() {
         "                            when the device has no account yet\n"
         "  --autoplay                ask for quick play and play every turn with the bots' policy (with or\n"
         "                            without --headless), logging one line per finished game\n"
-        "  --games N                 with --autoplay: exit after N finished games (default 1)\n\n"
+        "  --games N                 with --autoplay: exit after N finished games (default 1)\n"
+        "  --visit-leagues           with --autoplay: after each game open the profile, the rankings and\n"
+        "                            the finished leagues, take a prize when one is offered, log what was seen\n\n"
         "Settings (environment, or KEY=VALUE lines in kestrelo.conf in the data folder):\n"
         "  KESTRELO_SERVICE_URL      HTTPS base address of the service; unset: start the built-in service\n"
         "  KESTRELO_CA_FILE          certificate to trust for the service\n"

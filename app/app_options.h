@@ -26,6 +26,7 @@ struct AppOptions {
     QString sign_in;            // headless: sign in with this e-mail (password from KESTRELO_PASSWORD)
     bool autoplay = false;      // headless: ask for quick play and play the local user's turns
     int games = 1;              // autoplay: exit after this many finished games
+    bool visit_leagues = false; // autoplay: after each game, the profile, the rankings and any prize
     QString error;              // set when the command line is not understood
 
     static AppOptions parse(const QStringList& args);

@@ -6,12 +6,14 @@
 #include "accounts/accounts.h"
 #include "client_app.h"
 #include "engine/log.h"
+#include "league_visit.h"
 #include "lobby/lobby.h"
 #include "table/autoplay.h"
 
 namespace kestrelo {
 
-AutoplayRun::AutoplayRun(ClientApp& app, int games, bool sign_in_given) : games_(games) {
+AutoplayRun::AutoplayRun(ClientApp& app, int games, bool sign_in_given, bool visit_leagues) : games_(games) {
+    if (visit_leagues) visit_ = std::make_unique<LeagueVisit>(app);
     if (!sign_in_given) {
         Accounts::of(app.scene())->sign_in_when_asked([&app]() -> Accounts::Credentials {
             // The password lives only in this run's memory; the device keeps its session after.
@@ -29,13 +31,25 @@ AutoplayRun::AutoplayRun(ClientApp& app, int games, bool sign_in_given) : games_
         app.core(), [lobby] { return lobby->pnl_qplay.shown(); }, [lobby] { lobby->pnl_qplay.btn_qplay_OnClick(); },
         QRandomGenerator::system()->generate64());
     hook_ = app.loop().on_frame(engine::Loop::Phase::late, [this](double dt) {
+        if (visit_ && visit_->running()) {
+            if (visit_->frame(dt) && finished_ >= games_) quit();
+            return;
+        }
         const auto result = session_->frame(dt);
         if (!result) return;
         engine::log_line(result->line().toStdString());
-        if (++finished_ < games_) return;
-        engine::log_line("autoplay: " + std::to_string(finished_) + " games played");
-        QCoreApplication::quit();
+        ++finished_;
+        if (visit_) {
+            visit_->start();
+            if (visit_->running()) return;
+        }
+        if (finished_ >= games_) quit();
     });
+}
+
+void AutoplayRun::quit() {
+    engine::log_line("autoplay: " + std::to_string(finished_) + " games played");
+    QCoreApplication::quit();
 }
 
 AutoplayRun::~AutoplayRun() = default;

@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     ClientApp client(settings);
     mysocket& core = client.core();
     QObject::connect(&core, &mysocket::quitRequested, &app, &QGuiApplication::quit, Qt::QueuedConnection);
-    if (opt.headless) return run_headless(client, opt.sign_in, opt.autoplay ? opt.games : 0);
+    if (opt.headless) return run_headless(client, opt.sign_in, opt.autoplay ? opt.games : 0, opt.visit_leagues);
 
     load_fonts();
     QObject::connect(&core, &mysocket::openUrlRequested, [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); });
@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
         Accounts::of(client.scene())->demo_guest();
     } else {
         // Games played by the bots' policy in the window, for demonstrations and pictures of real play.
-        if (opt.autoplay) autoplay = std::make_unique<AutoplayRun>(client, opt.games, false);
+        if (opt.autoplay) autoplay = std::make_unique<AutoplayRun>(client, opt.games, false, opt.visit_leagues);
         core.start();
     }
     if (!opt.language.isEmpty()) {

@@ -11,6 +11,7 @@ Item {
     readonly property var titles: controller ? controller.titles : []
     readonly property var standing: controller ? controller.standing : []
     readonly property bool table: controller ? controller.atTable : false
+    readonly property bool tall: height >= 1000  // a portrait canvas; a wide window's is short
 
     Rectangle { anchors.fill: parent; color: root.table ? "transparent" : "#99000000" }
     MouseArea { anchors.fill: parent }
@@ -18,99 +19,108 @@ Item {
     KPanel {
         id: card
         x: 28
-        y: 60
+        y: root.tall ? 60 : 12
         width: parent.width - 56
-        height: parent.height - 120 - (root.table ? 0 : 90)
-        color: root.table ? "#f0172430" : Style.panelSolid
+        height: root.tall ? parent.height - 120 - (root.table ? 0 : 90) : parent.height - 24
+        // At a table the cloth shows around it, not through it.
+        color: root.table ? Qt.rgba(0.09, 0.14, 0.19, 0.97) : Style.panelSolid
 
-        // Name, the info line and the account's buttons.
-        Rectangle {
-            id: head
+        // Everything above the OK button scrolls, the name and the account's buttons too, so a
+        // short window shows it all.
+        Flickable {
+            id: body
+            anchors.top: parent.top
+            anchors.bottom: ok.top
+            anchors.bottomMargin: 16
             width: parent.width
-            height: headColumn.implicitHeight + 40
-            radius: Style.radius
-            color: root.table ? "#96000000" : "#ff0a141c"
+            contentHeight: rows.implicitHeight
+            clip: true
+            // Every profile opens at its top.
+            Connections {
+                target: root.controller
+                ignoreUnknownSignals: true  // no controller yet while the view loads
+                function onFilled() { body.contentY = 0 }
+            }
             Column {
-                id: headColumn
-                anchors.top: parent.top
-                anchors.topMargin: 22
-                anchors.horizontalCenter: parent.horizontalCenter
-                width: parent.width - 48
-                spacing: 14
-                KText {
-                    width: parent.width
-                    model: controller ? controller.txt_name : null
-                    visible: true
-                    color: Style.gold
-                    font.pixelSize: Style.titleSize
-                    font.bold: true
-                    wrapMode: Text.NoWrap
-                    elide: Text.ElideRight
-                    horizontalAlignment: Text.AlignHCenter
-                }
-                KText {
-                    width: parent.width
-                    model: controller ? controller.txt_info : null
-                    color: controller ? controller.infoColor : "white"
-                    font.pixelSize: Style.smallSize
-                }
-                Row {
-                    width: parent.width
-                    spacing: 16
-                    visible: controller ? controller.btn_second.active : false
-                    layoutDirection: root.rtl ? Qt.RightToLeft : Qt.LeftToRight
-                    KButton {
-                        id: editName
-                        width: (parent.width - parent.spacing) * 0.55
-                        height: 80
-                        primary: false
-                        captionSize: Style.smallSize
-                        model: controller ? controller.btn_edit_name : null
-                        // The price of the next change, as a chip count.
-                        Rectangle {
-                            visible: controller ? controller.txt_rename_price.active : false
-                            anchors.top: parent.top
-                            anchors.topMargin: -14
-                            x: root.rtl ? -8 : parent.width - width + 8
-                            width: price.implicitWidth + 26
-                            height: 34
-                            radius: 17
-                            color: Style.goldDeep
-                            Text {
-                                id: price
-                                anchors.centerIn: parent
-                                text: controller ? controller.txt_rename_price.text : ""
-                                color: "#1d1608"
-                                font.family: Style.fontFamily
-                                font.pixelSize: 20
-                                font.bold: true
+                id: rows
+                x: 24
+                width: body.width - 48
+                spacing: 10
+                // Name, the info line and the account's buttons.
+                Rectangle {
+                    id: head
+                    x: -24
+                    width: body.width
+                    height: headColumn.implicitHeight + 40
+                    radius: Style.radius
+                    color: root.table ? "#96000000" : "#ff0a141c"
+                    Column {
+                        id: headColumn
+                        anchors.top: parent.top
+                        anchors.topMargin: 22
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: parent.width - 48
+                        spacing: 14
+                        KText {
+                            width: parent.width
+                            model: controller ? controller.txt_name : null
+                            visible: true
+                            color: Style.gold
+                            font.pixelSize: Style.titleSize
+                            font.bold: true
+                            wrapMode: Text.NoWrap
+                            elide: Text.ElideRight
+                            horizontalAlignment: Text.AlignHCenter
+                        }
+                        KText {
+                            width: parent.width
+                            model: controller ? controller.txt_info : null
+                            color: controller ? controller.infoColor : "white"
+                            font.pixelSize: Style.smallSize
+                        }
+                        Row {
+                            width: parent.width
+                            spacing: 16
+                            visible: controller ? controller.btn_second.active : false
+                            layoutDirection: root.rtl ? Qt.RightToLeft : Qt.LeftToRight
+                            KButton {
+                                id: editName
+                                width: (parent.width - parent.spacing) * 0.55
+                                height: 80
+                                primary: false
+                                captionSize: Style.smallSize
+                                model: controller ? controller.btn_edit_name : null
+                                // The price of the next change, as a chip count.
+                                Rectangle {
+                                    visible: controller ? controller.txt_rename_price.active : false
+                                    anchors.top: parent.top
+                                    anchors.topMargin: -14
+                                    x: root.rtl ? -8 : parent.width - width + 8
+                                    width: price.implicitWidth + 26
+                                    height: 34
+                                    radius: 17
+                                    color: Style.goldDeep
+                                    Text {
+                                        id: price
+                                        anchors.centerIn: parent
+                                        text: controller ? controller.txt_rename_price.text : ""
+                                        color: "#1d1608"
+                                        font.family: Style.fontFamily
+                                        font.pixelSize: 20
+                                        font.bold: true
+                                    }
+                                }
+                            }
+                            KButton {
+                                width: (parent.width - parent.spacing) * 0.45
+                                height: 80
+                                captionSize: Style.smallSize
+                                model: controller ? controller.btn_second : null
                             }
                         }
                     }
-                    KButton {
-                        width: (parent.width - parent.spacing) * 0.45
-                        height: 80
-                        captionSize: Style.smallSize
-                        model: controller ? controller.btn_second : null
-                    }
                 }
-            }
-        }
 
-        Flickable {
-            id: body
-            anchors.top: head.bottom
-            anchors.topMargin: 16
-            anchors.bottom: ok.top
-            anchors.bottomMargin: 16
-            x: 24
-            width: parent.width - 48
-            contentHeight: rows.implicitHeight
-            clip: true
-            Column {
-                id: rows
-                width: body.width
-                spacing: 10
 
                 // Chips, level, wins, kots, hakem kots.
                 Repeater {

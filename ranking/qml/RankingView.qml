@@ -12,6 +12,17 @@ Item {
     Rectangle { anchors.fill: parent; color: controller && controller.atTable ? "#f0081218" : Style.night }
     MouseArea { anchors.fill: parent }
 
+    // A short canvas (a wide window) scrolls the whole panel; a tall one keeps the tabs in place
+    // and scrolls the list.
+    readonly property bool tall: height >= 1000
+
+    Flickable {
+        id: page
+        anchors.fill: parent
+        contentHeight: root.tall ? height : list.y + list.height + 24
+        interactive: !root.tall
+        clip: true
+
     Column {
         id: head
         x: 24
@@ -98,9 +109,12 @@ Item {
                     width: (head.width - 3 * 10) / 4
                     height: 64
                     captionSize: Style.smallSize
-                    primary: modelData && !modelData.interactable
+                    // The chosen cup is ringed: a gold face would hide the gold cup.
+                    primary: false
                     opacity: 1
                     model: modelData
+                    border.color: modelData && !modelData.interactable ? Style.gold : Style.panelEdge
+                    border.width: modelData && !modelData.interactable ? 4 : 2
                     Image {
                         anchors.centerIn: parent
                         visible: cupButton.index < 3
@@ -161,10 +175,9 @@ Item {
 
     Flickable {
         id: list
-        anchors.top: head.bottom
-        anchors.topMargin: 18
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 24
+        y: head.y + head.height + 18
+        height: root.tall ? page.height - y - 24 : rows.height
+        interactive: root.tall
         x: 24
         width: parent.width - 48
         contentHeight: rows.height
@@ -195,5 +208,6 @@ Item {
                 }
             }
         }
+    }
     }
 }
