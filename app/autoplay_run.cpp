@@ -5,6 +5,7 @@
 
 #include "accounts/accounts.h"
 #include "client_app.h"
+#include "core/spinner.h"
 #include "engine/log.h"
 #include "league_visit.h"
 #include "lobby/lobby.h"
@@ -30,9 +31,17 @@ AutoplayRun::AutoplayRun(ClientApp& app, int games, bool sign_in_given, bool vis
     session_ = std::make_unique<autoplay_session>(
         app.core(), [lobby] { return lobby->pnl_qplay.shown(); }, [lobby] { lobby->pnl_qplay.btn_qplay_OnClick(); },
         QRandomGenerator::system()->generate64());
-    hook_ = app.loop().on_frame(engine::Loop::Phase::late, [this](double dt) {
+    hook_ = app.loop().on_frame(engine::Loop::Phase::late, [this, &app](double dt) {
         if (visit_ && visit_->running()) {
             if (visit_->frame(dt) && finished_ >= games_) quit();
+            return;
+        }
+        if (visit_pending_) {
+            // The look waits for the lobby: the table closes a little after its game.
+            if (app.core().game_current_class || app.core().spinner_full_screen->shown()) return;
+            visit_pending_ = false;
+            visit_->start();
+            if (!visit_->running() && finished_ >= games_) quit();
             return;
         }
         const auto result = session_->frame(dt);
@@ -40,8 +49,8 @@ AutoplayRun::AutoplayRun(ClientApp& app, int games, bool sign_in_given, bool vis
         engine::log_line(result->line().toStdString());
         ++finished_;
         if (visit_) {
-            visit_->start();
-            if (visit_->running()) return;
+            visit_pending_ = true;
+            return;
         }
         if (finished_ >= games_) quit();
     });

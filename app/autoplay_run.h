@@ -28,6 +28,7 @@ private:
     engine::Loop::Hook hook_;
     int games_;
     int finished_ = 0;
+    bool visit_pending_ = false;
 };
 
 }  // namespace kestrelo
