@@ -291,10 +291,11 @@ TEST(AccountMenu, TheLevelBarsButtonOpensItAndEachEntryClosesItFirst) {
     menu.change_password()->click();
     EXPECT_TRUE(s.a.pnl_change_pass.shown());
     s.a.pnl_change_pass.hide();
+    int rankings = 0;
+    s.core().hooks.ranking_call = [&rankings] { ++rankings; };
     menu.show();
     menu.ranking()->click();
-    EXPECT_EQ(Session::count(s.sent(), "rank_1"), 1);
-    s.core().spinner_full_screen->hide();
+    EXPECT_EQ(rankings, 1) << "the core's ranking call";
     menu.show();
     menu.about()->click();
     EXPECT_TRUE(s.core().pnl_about_T->shown());

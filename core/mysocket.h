@@ -179,7 +179,8 @@ public:
     void unpause_sync(bool pauseStatus);
     void btn_quit_onclick();
     bool quit(bool res);
-    // The rankings, asked for by the user (the main menu, the table menu): busy mark and "rank_1".
+    // The rankings, asked for by the user (the main menu, the table menu): the ranking panel shows
+    // the busy mark and sends "rank_1".
     void ranking_call();
 
     // The stake table of the server (bootstrap and sign-in); every feature reads its lookups here.

@@ -111,13 +111,8 @@ void mysocket::req_sync() {
 }
 
 void mysocket::ranking_call() {
-    if (hooks.ranking_call) {
-        hooks.ranking_call();
-        return;
-    }
-    spinner_full_screen->show();
-    const std::int64_t cc = get_cc();
-    send_message(net::Request().num("cc", cc).str("part", "rank_1").open(), cc);
+    // The ranking panel sends "rank_1" and takes its answer; without one nothing would.
+    if (hooks.ranking_call) hooks.ranking_call();
 }
 
 void mysocket::lists_clear() {
