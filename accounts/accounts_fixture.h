@@ -7,7 +7,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
-#include <thread>
+#include <optional>
 
 #include "accounts/accounts.h"
 #include "core/core_fixture.h"
@@ -15,6 +15,7 @@
 #include "core/session_fixture.h"
 #include "core/spinner.h"
 #include "tests/support/self_signed.h"
+#include "tests/support/server_thread.h"
 
 namespace kestrelo::testing {
 
@@ -57,11 +58,7 @@ public:
             res.set_content(body, "application/json");
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-    }
-    ~AccountsServer() {
-        server_.stop();
-        thread_.join();
+        running_.emplace(server_);
     }
     // Answers of `path`, in order; the last one repeats.
     void script(const std::string& path, std::deque<std::string> bodies) {
@@ -101,10 +98,10 @@ private:
     std::string cert_, key_;
     httplib::SSLServer server_;
     int port_ = 0;
-    std::thread thread_;
     std::mutex mutex_;
     std::map<std::string, std::deque<std::string>> script_;
     std::vector<Post> posts_;
+    std::optional<testsupport::ServerThread<httplib::SSLServer>> running_;  // last: stopped first
 };
 
 // A small picture, as the server sends a captcha.

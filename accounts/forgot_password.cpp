@@ -13,6 +13,8 @@ Forgot_password::Forgot_password(QObject* parent)
     : AccountForm("pnl_forgot_pass", QUrl("qrc:/Kestrelo/Accounts/ForgotPasswordView.qml"), parent) {
     connect(&btn_forgot_my_password_, &ui::Button::clicked, this, &Forgot_password::btn_forgot_my_password_onclick);
     connect(&btn_back_, &ui::Button::clicked, this, &Forgot_password::btn_back_onclick);
+    for (ui::InputField* f : {&input_email_, &input_captcha_})
+        connect(f, &ui::InputField::submitted, &btn_forgot_my_password_, &ui::Button::click);
 }
 
 void Forgot_password::set_rtl() {
@@ -22,6 +24,9 @@ void Forgot_password::set_rtl() {
     txt_title_.set_align(ui::Align::center);
     input_email_.placeholder()->set_text(messages::enter_email_address[lang]);
     input_captcha_.placeholder()->set_text(messages::enter_captcha[lang]);
+    // The fields take left-to-right text; their hints read in the interface's direction.
+    for (ui::InputField* field : {&input_email_, &input_captcha_})
+        field->placeholder()->set_rtl(get_rtl_of_language(lang));
     btn_forgot_my_password_.caption()->set_text(messages::forgot_my_password[lang]);
     btn_back_.caption()->set_text(messages::back[lang]);
     rtl_tmp_set_offset({btn_forgot_my_password_.caption(), btn_back_.caption()}, lang);

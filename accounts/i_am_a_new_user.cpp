@@ -14,6 +14,7 @@ I_am_a_new_user::I_am_a_new_user(QObject* parent)
     : AccountForm("pnl_i_am_a_new_user", QUrl("qrc:/Kestrelo/Accounts/GuestView.qml"), parent) {
     connect(&btn_i_am_new_user_, &ui::Button::clicked, this, &I_am_a_new_user::btn_i_am_new_user_onclick);
     connect(&btn_back_, &ui::Button::clicked, this, &I_am_a_new_user::btn_back_onclick);
+    connect(&input_captcha_, &ui::InputField::submitted, &btn_i_am_new_user_, &ui::Button::click);
 }
 
 void I_am_a_new_user::init(mysocket* m, Pnl_New_User* welcome) {
@@ -27,6 +28,9 @@ void I_am_a_new_user::set_rtl() {
     txt_title_.set_rtl(manager->App_RightToLeft);
     txt_title_.set_align(ui::Align::center);
     input_captcha_.placeholder()->set_text(messages::enter_captcha[lang]);
+    // The fields take left-to-right text; their hints read in the interface's direction.
+    for (ui::InputField* field : {&input_captcha_})
+        field->placeholder()->set_rtl(get_rtl_of_language(lang));
     btn_i_am_new_user_.caption()->set_text(messages::i_am_new_user[lang]);
     btn_back_.caption()->set_text(messages::back[lang]);
     rtl_tmp_set_offset({btn_i_am_new_user_.caption(), btn_back_.caption()}, lang);

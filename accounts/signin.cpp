@@ -17,6 +17,8 @@ Signin::Signin(QObject* parent) : AccountForm("pnl_signin", QUrl("qrc:/Kestrelo/
     connect(&btn_signin_, &ui::Button::clicked, this, &Signin::btn_signin_onclick);
     connect(&btn_forgot_my_password_, &ui::Button::clicked, this, &Signin::btn_forgot_my_password_onclick);
     connect(&btn_back_, &ui::Button::clicked, this, &Signin::btn_back_onclick);
+    for (ui::InputField* f : {&input_email_, &input_password_})
+        connect(f, &ui::InputField::submitted, &btn_signin_, &ui::Button::click);
 }
 
 void Signin::init(mysocket* m, Pnl_New_User* welcome, Forgot_password* forgot_password) {
@@ -32,6 +34,9 @@ void Signin::set_rtl() {
     txt_title_.set_align(ui::Align::center);
     input_email_.placeholder()->set_text(messages::enter_email_address[lang]);
     input_password_.placeholder()->set_text(messages::enter_password[lang]);
+    // The fields take left-to-right text; their hints read in the interface's direction.
+    for (ui::InputField* field : {&input_email_, &input_password_})
+        field->placeholder()->set_rtl(get_rtl_of_language(lang));
     btn_signin_.caption()->set_text(messages::signin[lang]);
     btn_forgot_my_password_.caption()->set_text(messages::forgot_my_password[lang]);
     btn_back_.caption()->set_text(messages::back[lang]);

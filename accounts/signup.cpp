@@ -13,6 +13,8 @@ signUp::signUp(QObject* parent) : AccountForm("pnl_signup", QUrl("qrc:/Kestrelo/
     input_confirm_password_.set_password(true);
     connect(&btn_signup_, &ui::Button::clicked, this, &signUp::btn_signup_onclick);
     connect(&btn_cancel_, &ui::Button::clicked, this, &signUp::btn_cancel_onclick);
+    for (ui::InputField* f : {&input_email_, &input_password_, &input_confirm_password_})
+        connect(f, &ui::InputField::submitted, &btn_signup_, &ui::Button::click);
 }
 
 void signUp::set_rtl() {
@@ -23,6 +25,9 @@ void signUp::set_rtl() {
     input_email_.placeholder()->set_text(messages::enter_email_address[lang]);
     input_password_.placeholder()->set_text(messages::enter_password[lang]);
     input_confirm_password_.placeholder()->set_text(messages::enter_confirm_password[lang]);
+    // The fields take left-to-right text; their hints read in the interface's direction.
+    for (ui::InputField* field : {&input_email_, &input_password_, &input_confirm_password_})
+        field->placeholder()->set_rtl(get_rtl_of_language(lang));
     btn_signup_.caption()->set_text(messages::signup[lang]);
     btn_cancel_.caption()->set_text(messages::bikhial[lang]);
     rtl_tmp_set_offset({btn_signup_.caption(), btn_cancel_.caption()}, lang);

@@ -27,6 +27,17 @@ AppOptions AppOptions::parse(const QStringList& args) {
                 o.after = v->toDouble(&ok);
                 if (!ok || o.after < 0) o.error = "--after needs a number of seconds";
             }
+        } else if (a == "--size") {
+            if (auto v = value("--size")) {
+                const QStringList wh = v->toLower().split('x');
+                bool ok_w = false, ok_h = false;
+                if (wh.size() == 2) {
+                    o.width = wh[0].toInt(&ok_w);
+                    o.height = wh[1].toInt(&ok_h);
+                }
+                if (!ok_w || !ok_h || o.width < 270 || o.height < 270 || o.width > 8192 || o.height > 8192)
+                    o.error = "--size is WIDTHxHEIGHT in pixels, each 270 to 8192";
+            }
         } else if (a == "--language") {
             if (auto v = value("--language")) {
                 o.language = v->toLower();
@@ -87,6 +98,7 @@ QString AppOptions::usage() {
         "  --dump-texts              print every interface text as JSON (key -> [English, Persian, Farsi])\n"
         "  --screenshot FILE         run the window, save what it shows as PNG and exit\n"
         "  --after SECONDS           when to take the screenshot (default 2)\n"
+        "  --size WIDTHxHEIGHT       the window's size in pixels (default 405x720); a wide one lays out wide\n"
         "  --language en|persian|farsi  interface language for this run\n"
         "  --demo-lobby              show the games list and the quit question without a service\n"
         "  --demo-quick-play         Hokm's lobby with the level bar and quick play looking for players, without a service\n"
@@ -112,7 +124,8 @@ QString AppOptions::usage() {
         "  KESTRELO_PROBE_URL        address the network check probes\n"
         "  KESTRELO_MARKET_URL       the store page opened to update\n"
         "  KESTRELO_RATE_URL         the store page opened to rate the game\n"
-        "  KESTRELO_SECRET_STORE     auto | keychain | file\n");
+        "  KESTRELO_SECRET_STORE     auto | keychain | file\n"
+        "  KESTRELO_BOT_STRENGTH     the built-in service's bots: easy | normal | strong | by-stake (by the table's stake)\n");
 }
 
 }  // namespace kestrelo

@@ -13,6 +13,7 @@ struct AppOptions {
     bool dump_texts = false;
     QString screenshot;         // save what the window shows here, then exit
     double after = 2.0;         // seconds before the screenshot
+    int width = 0, height = 0;  // the window's size in pixels; 0: the phone-shaped default
     QString language;           // en | persian | farsi: this run's interface language
     bool demo_lobby = false;    // the games list with the quit question, no service
     bool demo_guest = false;    // the welcome panel with the guest form open, no service

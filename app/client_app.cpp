@@ -20,6 +20,9 @@ Settings ClientApp::with_embedded_service(Settings s, std::unique_ptr<service::S
     c.data_dir = (s.data_dir + "/service").toStdString();
     c.host = "127.0.0.1";
     c.log = [](std::string_view line) { engine::log_line("service: " + std::string(line)); };
+    c.game.bot_strength = hokm::strength_from_name(s.bot_strength.toStdString());
+    if (!c.game.bot_strength && s.bot_strength != QLatin1String("by-stake"))
+        engine::log_line("KESTRELO_BOT_STRENGTH: unknown strength \"" + s.bot_strength.toStdString() + "\", bots by the table's stake");
     out = std::make_unique<service::Service>(c);
     const service::Started started = out->start();
     s.service_url = QString::fromStdString(started.base_url);

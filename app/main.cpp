@@ -33,6 +33,7 @@ Q_IMPORT_QML_PLUGIN(Kestrelo_TablePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_AccountsPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_LobbyPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_RankingPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrelo_AppPlugin)
 
 using namespace kestrelo;
 
@@ -55,7 +56,7 @@ QByteArray texts_json() {
 
 void load_fonts() {
     for (const char* f : {":/fonts/NotoSans-Regular.ttf", ":/fonts/NotoSans-Bold.ttf", ":/fonts/NotoSansArabic-Regular.ttf",
-                          ":/fonts/NotoSansArabic-Bold.ttf"})
+                          ":/fonts/NotoSansArabic-Bold.ttf", ":/fonts/NotoSansSymbols2-Regular.ttf"})
         QFontDatabase::addApplicationFont(QString::fromLatin1(f));
 }
 
@@ -165,6 +166,10 @@ int main(int argc, char** argv) {
     engine.load(QUrl("qrc:/Kestrelo/App/Main.qml"));
     if (engine.rootObjects().isEmpty()) return 1;
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    if (window && opt.width > 0) {
+        window->setMinimumSize({std::min(window->minimumWidth(), opt.width), std::min(window->minimumHeight(), opt.height)});
+        window->resize(opt.width, opt.height);
+    }
     client.start_frames();
 
     if (!opt.screenshot.isEmpty() && window) {

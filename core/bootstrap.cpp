@@ -97,7 +97,12 @@ engine::Routine mysocket::app_up(int) {
                               message_Box::Callback([this](bool r) { return app_up_error(r); }));
                 co_return;
             case 3:
+                // The service disowns this device: its keys and installation id go with the
+                // preferences, or the next start would offer them again for an account that is gone.
                 my_id.clear();
+                key.clear();
+                key2.clear();
+                secrets().remove_all();
                 prefs().delete_all();
                 prefs().flush();
                 if (hooks.new_user_call) hooks.new_user_call(QString());

@@ -23,9 +23,12 @@ struct CoreFixture {
     // The far end of the core's datagram client: what the core sends arrives here.
     std::unique_ptr<net::MemorySocket> peer;
     std::unique_ptr<MainScene> scene;
+    // The wall clock runs with the frames, and on by this much more while they stop (a suspended phone).
+    double suspended_seconds = 0;
 
     explicit CoreFixture(const QString& service_url = "https://127.0.0.1:1/", engine::HttpClient::Options http_options = {})
         : http(std::move(http_options)) {
+        loop.set_wall_clock([this] { return 1000 + loop.clock().time() + suspended_seconds; });
         Settings s;
         s.data_dir = dir.path();
         s.service_url = service_url;

@@ -220,6 +220,9 @@ TEST(Scenes, ATableOverATableUnloadsTheFirstAndForgetsItsStream) {
     EXPECT_FALSE(s.core().message->shown());
     EXPECT_TRUE(s.core().pnl_mother_GO->shown());
     EXPECT_EQ(s.core().message->scene(), SceneId::main);
+    // Back where the game's tables are reached: with no table list, the games list and its quick play.
+    EXPECT_TRUE(s.core().pnl_games->shown());
+    EXPECT_EQ(s.core().game_current, game_Current::hokm);
 }
 
 TEST(Scenes, TheCreateTableWarningIsShownOnceAndOnlyToGuests) {

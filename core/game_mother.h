@@ -29,6 +29,11 @@ public:
     virtual int hakem() const = 0;
     // The table's theme handler ("71" replies about this table).
     virtual void theme_changed(const std::string& sender, const std::string& data) { (void)sender, (void)data; }
+    // The back key at the table: whether one of the table's panels is open, closing the first of
+    // them by its own cancel or OK, and with nothing open the leave button's action.
+    virtual bool back_key_panel_open() { return false; }
+    virtual void back_key_close_panel() {}
+    virtual void back_key_leave() {}
 };
 
 }  // namespace kestrelo

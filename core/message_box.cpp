@@ -91,6 +91,12 @@ void message_Box::hide() {
     Panel::hide();
 }
 
+bool message_Box::notice_tapped() {
+    if (!shown() || button_row_.active() || pnl_lock_screen_.active()) return false;
+    hide();
+    return true;
+}
+
 void message_Box::answer(bool result) {
     // Take the callback first: it may show the next message, which sets a new one.
     auto next = std::move(func_next);

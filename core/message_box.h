@@ -41,6 +41,9 @@ public:
 
     Q_INVOKABLE void btn_ok_onclick();
     Q_INVOKABLE void btn_cancel_onclick();
+    // A tap on a notice without buttons and without a screen lock: it goes at once, as it would
+    // after its time, and the tap reaches what lies under it (a form's Back button, say).
+    Q_INVOKABLE bool notice_tapped();
     // The back key while the box is on screen.
     void esc_press();
 

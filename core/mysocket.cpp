@@ -122,8 +122,10 @@ void mysocket::set_App_Language(App_Language language) {
 
 void mysocket::on_pause(bool pauseStatus) {
     if (time_diff < 0.01) return;  // no time synchronisation yet in this run
+    // On the wall clock: a suspended phone runs no frames, so the frame clock stands still meanwhile.
+    const double now = platform_.loop.clock().wall();
     if (pauseStatus) {
-        if (time_ad_pausing < 1) time_ad_pausing = real_time();
+        if (time_ad_pausing < 1) time_ad_pausing = now;
         return;
     }
     if (rewarded_video_showing) {
@@ -131,7 +133,9 @@ void mysocket::on_pause(bool pauseStatus) {
         time_ad_pausing = 0;
         return;
     }
-    const double elapsed = real_time() - time_ad_pausing;
+    // A resume needs a pause before it: a desktop window regaining focus resumes without one.
+    if (time_ad_pausing < 1) return;
+    const double elapsed = now - time_ad_pausing;
     time_ad_pausing = 0;
     if (elapsed > 30) {
         rewarded_video_showing = false;
@@ -236,8 +240,18 @@ QString mysocket::num2lang(qint64 num) const { return num2lang(QString::number(n
 void mysocket::gameIconTouch(game_Current gameName) {
     if (pnl_games) pnl_games->hide();
     game_current = gameName;
-    if (hooks.table_list_show) hooks.table_list_show(gameName);
+    table_list_show(gameName);
     pnl_level_init();
+}
+
+void mysocket::table_list_show(game_Current game) {
+    if (hooks.table_list_show) {
+        hooks.table_list_show(game);
+        return;
+    }
+    // Without a table list the games list is the way to a game's tables: it carries Hokm's quick
+    // play and free games, so a player who leaves a table finds them there.
+    if (pnl_games) pnl_games->show();
 }
 
 void mysocket::btn_tables_back_on_click() {

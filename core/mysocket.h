@@ -288,6 +288,7 @@ private:
     void notice(const Text& text, double seconds);
     void apply_time_reply(const net::receive_Base& m);
     void clean_join_requests();
+    void table_list_show(game_Current game);  // the hook's list, or the games list standing in for it
     void install_core_routes();
 
     Platform platform_;

@@ -49,7 +49,11 @@ TEST(Pause, OnlyALongPauseResynchronisesAndNeverAfterARewardedVideo) {
         bool video;
         bool resync;
     };
-    const Case cases[] = {{"short", 29.9, false, false}, {"long", 30.5, false, true}, {"video", 600, true, false}};
+    const Case cases[] = {{"short", 29.9, false, false},
+                          {"long", 30.5, false, true},
+                          {"video", 600, true, false},
+                          {"suspended, no frames", 300, false, true},
+                          {"suspended briefly", 10, false, false}};
     for (const auto& c : cases) {
         CoreFixture f;
         int resyncs = 0;
@@ -58,12 +62,26 @@ TEST(Pause, OnlyALongPauseResynchronisesAndNeverAfterARewardedVideo) {
         f.core().time_diff = 1234;  // a time synchronisation has happened
         f.loop.run_for(5);
         f.core().on_pause(true);
-        f.loop.run_for(c.seconds);
+        if (std::string(c.name).starts_with("suspended"))
+            f.suspended_seconds += c.seconds;  // a phone in the background runs no frames
+        else
+            f.loop.run_for(c.seconds);
         f.core().rewarded_video_showing = c.video;
         f.core().on_pause(false);
         EXPECT_EQ(resyncs, c.resync ? 1 : 0) << c.name;
         EXPECT_EQ(f.core().connected, c.resync) << c.name;
     }
+}
+
+TEST(Pause, AResumeWithoutAPauseIsNoReturn) {
+    CoreFixture f;
+    int resyncs = 0;
+    f.core().hooks.resynchronise = [&] { ++resyncs; };
+    f.core().start();
+    f.core().time_diff = 1234;
+    f.loop.run_for(100);
+    f.core().on_pause(false);  // the window took the focus back: it never went to the background
+    EXPECT_EQ(resyncs, 0);
 }
 
 TEST(Pause, IgnoredBeforeTheFirstTimeSynchronisation) {
@@ -159,6 +177,12 @@ TEST(GamesList, RebuiltFromTheTemplateOfTheNewDirection) {
     EXPECT_FALSE(entry->icon().isEmpty());
     entry->touch();
     EXPECT_EQ(c.game_current, game_Current::hokm);
+    // The games list stays while no table list takes its place; one that is installed replaces it.
+    EXPECT_TRUE(c.pnl_games->shown());
+    int lists = 0;
+    c.hooks.table_list_show = [&](game_Current) { ++lists; };
+    entry->touch();
+    EXPECT_EQ(lists, 1);
     EXPECT_FALSE(c.pnl_games->shown());
 }
 

@@ -24,9 +24,10 @@ public:
     };
     // Places of the rules, in the order the back key tries them.
     enum Place {
-        message_box = 10, signup_reminder = 20, account_menu = 30, coin_panel = 40, stake_help = 50,
-        ranking = 60, table_creation = 70, quick_play = 80, table_list = 90, account_forms = 100,
-        settings = 110, network_check = 120, about = 130, account_panel = 140, quit_question = 150
+        message_box = 10, signup_reminder = 20, account_menu = 30, coin_panel = 40, table_panels = 45,
+        stake_help = 50, ranking = 60, table_creation = 70, quick_play = 80, table_list = 90,
+        account_forms = 100, settings = 110, network_check = 120, about = 130, account_panel = 140,
+        leave_table = 145, quit_question = 150
     };
 
     explicit Pnl_Mother(QObject* parent = nullptr);

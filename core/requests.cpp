@@ -87,8 +87,7 @@ void mysocket::req_time_lose_handel_part(int game, const std::string& part, std:
 void mysocket::req_time_of_server() {
     input = input_enum::time;
     const std::int64_t cc = get_cc();
-    order->counter_dic["0"] = cc;
-    order->reqLose_dic["0"] = cc;
+    order->rebase_personal(cc);
     data_in_use = false;
     time_diff = real_time() * 1000;
     send_message_time(net::Request().num("cc", cc).str("part", "time").complete(), cc);
@@ -104,8 +103,7 @@ void mysocket::req_sync() {
     transport->requestListDel.clear();
     input = input_enum::sync;
     const std::int64_t cc = get_cc();
-    order->counter_dic["0"] = cc;
-    order->reqLose_dic["0"] = cc;
+    order->rebase_personal(cc);
     data_in_use = false;
     send_message(net::Request().num("cc", cc).str("part", "sync").open(), cc);
 }
@@ -130,6 +128,11 @@ void mysocket::dictionary_dell(const QString& t_id) {
     order->dictionary_dell(t_id.toStdString());
 }
 
-void mysocket::my_table_counter_req() { order->my_table_counter_req(table_id.toStdString()); }
+void mysocket::my_table_counter_req() {
+    // While reconnecting the table's stream is about to be rebuilt by the sync: asking how far it got
+    // then only adds a request nothing will answer.
+    if (input != input_enum::data || !connected) return;
+    order->my_table_counter_req(table_id.toStdString());
+}
 
 }  // namespace kestrelo

@@ -96,7 +96,7 @@ engine::Routine mysocket::y_del_t(QString t_id, QString Message) {
     co_await scenes().unload();
     pnl_mother_GO->show();
     if (pnl_games) pnl_games->hide();
-    if (hooks.table_list_show) hooks.table_list_show(game_current);
+    table_list_show(game_current);
     spinner_full_screen->hide();
     if (is_playing) {
         list_game_play.clear();

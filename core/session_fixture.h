@@ -5,7 +5,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
-#include <thread>
+#include <optional>
 
 #include "core_fixture.h"
 #include "net/aes256gcm.h"
@@ -14,6 +14,7 @@
 #include "net/record.h"
 #include "net/request.h"
 #include "tests/support/self_signed.h"
+#include "tests/support/server_thread.h"
 
 namespace kestrelo::testing {
 
@@ -42,11 +43,7 @@ public:
             res.set_content(body, "application/json");
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-    }
-    ~BootstrapServer() {
-        server_.stop();
-        thread_.join();
+        running_.emplace(server_);
     }
     void reply(std::function<std::string(const Form&)> f) {
         std::lock_guard lock(mutex_);
@@ -65,10 +62,10 @@ private:
     std::string cert_, key_;
     httplib::SSLServer server_;
     int port_ = 0;
-    std::thread thread_;
     std::mutex mutex_;
     std::function<std::string(const Form&)> reply_;
     std::vector<Form> forms_;
+    std::optional<testsupport::ServerThread<httplib::SSLServer>> running_;  // last: stopped first
 };
 
 // The game server's side of the datagram exchange, scripted by the test: it opens what the core

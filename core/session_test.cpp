@@ -74,6 +74,10 @@ TEST(Bootstrap, ResultCodesEndInTheirDialogs) {
          [](SessionFixture& s) {
              EXPECT_TRUE(s.core().my_id.isEmpty());
              EXPECT_FALSE(s.f->prefs.has_key(pref::language));
+             for (const QString& secret : {pref::key, pref::key2, pref::device_id})
+                 EXPECT_TRUE(s.f->secrets->get(secret).isEmpty()) << secret.toStdString();
+             EXPECT_TRUE(s.core().key.isEmpty());
+             EXPECT_TRUE(s.core().key2.isEmpty());
          }},
         {"suspended without end", R"({"res":5,"ttl":-1})",
          [](SessionFixture& s) { EXPECT_EQ(s.core().message->text()->text(), messages::account_ban[App_Language::Farsi]); }},
@@ -91,6 +95,9 @@ TEST(Bootstrap, ResultCodesEndInTheirDialogs) {
     for (const auto& c : cases) {
         SessionFixture s([&](const BootstrapServer::Form&) { return c.body; });
         s.f->prefs.set_int(pref::language, 3);
+        s.f->prefs.set_string(pref::u_id, "u9");
+        s.f->secrets->set(pref::key, QByteArray(32, 'a').toBase64());
+        s.f->secrets->set(pref::key2, "c2Vjb25k");
         QString new_user = "not called";
         s.core().hooks.new_user_call = [&](const QString& email) { new_user = email; };
         s.core().start();

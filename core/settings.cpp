@@ -49,6 +49,7 @@ Settings Settings::load(const std::function<QString(const char*)>& env) {
     s.market_url = pick("KESTRELO_MARKET_URL", QStringLiteral("https://play.google.com/store/apps/details?id=app.kestrelo"));
     s.rate_url = pick("KESTRELO_RATE_URL", QStringLiteral("market://details?id=app.kestrelo"));
     s.secret_store = pick("KESTRELO_SECRET_STORE", QStringLiteral("auto"));
+    s.bot_strength = pick("KESTRELO_BOT_STRENGTH", QStringLiteral("by-stake"));
     return s;
 }
 

@@ -16,6 +16,7 @@ struct Settings {
     QString market_url;   // the application's store page
     QString rate_url;     // the store's rating page
     QString secret_store = QStringLiteral("auto");  // auto | keychain | file
+    QString bot_strength = QStringLiteral("by-stake");  // the embedded service's bots: easy | normal | strong | by-stake
 
     static Settings load();
     // The same, from an explicit environment lookup (tests).

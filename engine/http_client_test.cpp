@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <thread>
+#include <optional>
 
 #include "engine/http_client.h"
 #include "engine/loop.h"
 #include "tests/support/self_signed.h"
+#include "tests/support/server_thread.h"
 
 using namespace engine;
 
@@ -22,11 +23,7 @@ public:
             res.set_content(req.body, "text/plain");
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-    }
-    ~EchoServer() {
-        server_.stop();
-        thread_.join();
+        running_.emplace(server_);
     }
     std::string url(const std::string& host) const { return "https://" + host + ":" + std::to_string(port_) + "/appup"; }
     const std::string& cert_file() const { return cert_; }
@@ -35,7 +32,7 @@ private:
     std::string cert_, key_;
     httplib::SSLServer server_;
     int port_ = 0;
-    std::thread thread_;
+    std::optional<testsupport::ServerThread<httplib::SSLServer>> running_;  // last: stopped first
 };
 
 HttpReply run(HttpClient& http, const std::string& url, const FormFields& form) {
@@ -98,4 +95,15 @@ TEST(HttpClient, RefusedConnectionIsANetworkError) {
     HttpClient http({});
     auto reply = run(http, "https://127.0.0.1:1/appup", {});
     EXPECT_TRUE(reply.network_error);
+}
+
+// A test server stopped right after it was started must not hang the test: the fixtures wait
+// until it listens. A thousand starts and stops, each stopped at once.
+TEST(TestServers, StartAndStopAThousandTimesWithoutHanging) {
+    for (int i = 0; i < 1000; ++i) {
+        httplib::Server server;
+        ASSERT_GT(server.bind_to_any_port("127.0.0.1"), 0);
+        testsupport::ServerThread<httplib::Server> running(server);
+        EXPECT_TRUE(server.is_running());
+    }
 }

@@ -45,6 +45,7 @@ public:
     [[nodiscard]] Hook on_frame(Phase phase, std::function<void(double dt)> fn);
 
     const Clock& clock() const { return clock_; }
+    void set_wall_clock(std::function<double()> source) { clock_.set_wall(std::move(source)); }
     Scheduler& scheduler() { return scheduler_; }
     std::uint64_t frame() const { return frame_; }
 

@@ -215,12 +215,10 @@ void GameEngine::end_hand(Event& e) {
 std::optional<Event> GameEngine::time_out() {
     switch (phase_) {
         case Phase::cut: return do_cut(cutter(), bot_cut(choice_rng_), true);
-        case Phase::trump: {
-            const std::vector<int> five = first_five();
-            return do_trump(hakem(), bot_trump(five, config_.rules.sna, choice_rng_), true);
-        }
+        case Phase::trump:
+            return do_trump(hakem(), bot_trump(first_five(), config_.rules.sna), true);
         case Phase::play: {
-            const int code = bot_play(seat_view(turn_), choice_rng_);
+            const int code = bot_play(seat_view(turn_), config_.time_out_strength, choice_rng_);
             if (auto e = do_play(turn_, code, true)) return e;
             // The policy always plays a legal card; keep the game moving whatever happens.
             const std::vector<int> ok = legal(turn_);
@@ -296,13 +294,18 @@ SeatView GameEngine::seat_view(int position) const {
     SeatView v;
     v.seat = position;
     v.hokm = hokm_;
-    v.hand = hand(position);
+    if (phase_ == Phase::play) {
+        v.hand = hand(position);
+    } else if (phase_ == Phase::trump && position == hakem()) {
+        v.hand = Hand::sorted(first_five(), hokm_);
+    }
     v.played = played_;
     v.trick.assign(played_.end() - static_cast<long>(zamin_.size()), played_.end());
     v.leader = zamin_.empty() ? turn_ : leader_;
     v.hakem = hakem();
     v.tricks = tricks_;
     v.hands = score_.hands;
+    v.rules = scoring_;
     return v;
 }
 

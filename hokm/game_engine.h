@@ -32,6 +32,7 @@ struct GameConfig {
     hokm_Rules_Info rules;                      // goal, `r`, `sna`, `_6655`, `koot_d6`, `timeg`
     std::array<std::string, kSeats> players;    // server order; players[0] deals the ace deal
     std::uint64_t seed = 0;
+    Strength time_out_strength = Strength::normal;  // how the engine plays for a seat out of time
 };
 
 enum class Phase {
@@ -185,7 +186,7 @@ public:
     GameSnapshot snapshot() const;
     // Snapshot `g_status`: hokm, zamine, winner's id, win_rank, borideh, tricks A, B, hands A, B.
     std::string g_status() const;
-    // What `position` sees, for a bot.
+    // What `position` sees, for a bot: in the trump phase the hakem's first five, in play its hand.
     SeatView seat_view(int position) const;
 
 private:

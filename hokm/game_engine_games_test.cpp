@@ -41,7 +41,7 @@ void play_out(GameEngine& e, std::uint64_t seed, bool time_outs) {
         std::optional<Event> ev;
         switch (e.phase()) {
             case Phase::cut: ev = e.cut(p, bot_cut(rng)); break;
-            case Phase::trump: ev = e.choose_trump(p, bot_trump(e.first_five(), e.config().rules.sna, rng)); break;
+            case Phase::trump: ev = e.choose_trump(p, bot_trump(e.first_five(), e.config().rules.sna)); break;
             case Phase::play: {
                 // Every card is either in a hand or was played in this hand.
                 int held = 0;
@@ -49,7 +49,7 @@ void play_out(GameEngine& e, std::uint64_t seed, bool time_outs) {
                 ASSERT_EQ(held + e.card_counter() - 1, 52);
                 const SeatView v = e.seat_view(p);
                 for (const SeatPlay& sp : v.played) ASSERT_FALSE(e.hand(sp.seat).contains(sp.code));
-                ev = e.play(p, bot_play(v, rng));
+                ev = e.play(p, bot_play(v, Strength::normal, rng));
                 break;
             }
             case Phase::over: break;
@@ -219,10 +219,10 @@ TEST(EngineGames, BotsBeatPlayersWhoPlayAtRandom) {
             if (e.phase() == Phase::cut) {
                 ev = e.cut(p, bot_cut(bot));
             } else if (e.phase() == Phase::trump) {
-                ev = e.choose_trump(p, smart ? bot_trump(e.first_five(), g.rules.sna, bot) : static_cast<int>(chance.below(4)));
+                ev = e.choose_trump(p, smart ? bot_trump(e.first_five(), g.rules.sna) : static_cast<int>(chance.below(4)));
             } else {
                 const std::vector<int> ok = e.legal(p);
-                ev = e.play(p, smart ? bot_play(e.seat_view(p), bot) : ok[static_cast<std::size_t>(chance.below(ok.size()))]);
+                ev = e.play(p, smart ? bot_play(e.seat_view(p), Strength::normal, bot) : ok[static_cast<std::size_t>(chance.below(ok.size()))]);
             }
             ASSERT_TRUE(ev);
         }

@@ -41,6 +41,8 @@ struct ScoringRules {
     int goal = 3;          // hands to win the game, 1..7
     bool koot_d6 = false;  // a plain kot from goal - 1 does not end the game
     bool _6655 = false;    // (goal - 1) all becomes (goal - 2) all
+
+    bool operator==(const ScoringRules&) const = default;
 };
 ScoringRules scoring_rules(const hokm_Rules_Info& rules);
 

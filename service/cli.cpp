@@ -103,6 +103,16 @@ std::vector<Option> options() {
     o.push_back({"--qplay-hands", "N", "quick play: hands to win a game (1 to 7)",
                  [](const Config& c) { return std::to_string(c.game.qplay_hands); },
                  [](Config& c, const std::string& v, std::string&) { return number(v, c.game.qplay_hands, 1, 7); }});
+    o.push_back({"--bot-strength", "S", "how well the bots play: easy, normal, strong, or by-stake (by the table's stake row)",
+                 [](const Config& c) { return std::string(c.game.bot_strength ? hokm::strength_name(*c.game.bot_strength) : "by-stake"); },
+                 [](Config& c, const std::string& v, std::string&) {
+                     if (v == "by-stake") {
+                         c.game.bot_strength.reset();
+                         return true;
+                     }
+                     c.game.bot_strength = hokm::strength_from_name(v);
+                     return c.game.bot_strength.has_value();
+                 }});
     o.push_back({"--qplay-seconds", "N", "quick play: seconds of a turn (10 to 30)",
                  [](const Config& c) { return std::to_string(c.game.qplay_turn_seconds); },
                  [](Config& c, const std::string& v, std::string&) {

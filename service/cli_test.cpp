@@ -82,7 +82,11 @@ TEST(CommandLine, ReadsSettingsAndLimits) {
     EXPECT_EQ(r.config.limits.session_idle_ms, 30'000);
     EXPECT_EQ(r.config.game.udp_resend_time_s, 2);
 
+    EXPECT_EQ(parse_command_line({"--bot-strength", "strong"}).config.game.bot_strength, hokm::Strength::strong);
+    EXPECT_FALSE(parse_command_line({"--bot-strength", "strong", "--bot-strength", "by-stake"}).config.game.bot_strength);
+
     auto d = parse_command_line({});
+    EXPECT_FALSE(d.config.game.bot_strength) << "bots by the table's stake unless told";
     EXPECT_EQ(d.action, CliResult::Action::run);
     EXPECT_EQ(d.config.host, "127.0.0.1");
     EXPECT_EQ(d.config.https_port, 7443);
@@ -94,11 +98,12 @@ TEST(CommandLine, HelpListsEverySettingAndErrorsSayWhat) {
     auto h = parse_command_line({"--help"});
     ASSERT_EQ(h.action, CliResult::Action::help);
     for (const char* name : {"--data-dir", "--host", "--https-port", "--udp-port", "--advertise", "--max-sessions",
-                             "--history-messages", "--pending-pieces", "--datagrams-per-second", "--stake-table"})
+                             "--history-messages", "--pending-pieces", "--datagrams-per-second", "--stake-table",
+                             "--bot-strength"})
         EXPECT_NE(h.message.find(name), std::string::npos) << name;
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"--bogus"}, {"--udp-port"}, {"--udp-port", "65536"}, {"--max-sessions", "0"}, {"--https-port", "x"},
-             {"--stake-table", "/nonexistent/file"}}) {
+             {"--stake-table", "/nonexistent/file"}, {"--bot-strength", "hard"}}) {
         auto e = parse_command_line(args);
         EXPECT_EQ(e.action, CliResult::Action::error) << args[0];
         EXPECT_FALSE(e.message.empty());

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "hokm/bot_policy.h"
 #include "service/clock.h"
 #include "service/log.h"
 
@@ -95,6 +96,9 @@ struct GameSettings {
     int qplay_hands = 1;                      // hands to win a quick game (short games suit a queue)
     int qplay_turn_seconds = 15;              // seconds of a turn in a quick game
     std::int64_t bot_chips = 1'000'000;       // chips a new bot account starts with
+    std::function<std::uint64_t()> table_seed;  // null = random decks and seats (tests fix them)
+    // How well every table's bots play; unset: by the table's stake row (bot_strength_for).
+    std::optional<hokm::Strength> bot_strength;
 };
 
 // Guests, members, their passwords and their mail.

@@ -80,6 +80,13 @@ Started Service::start() {
     if (rt_->running) return rt_->started;
     Started& st = rt_->started;
 
+    // Games the last run left open (it was stopped while they ran) are over: nobody can finish them.
+    const net::OrderedJson stopped{{"winner", -1}, {"by_request", true}, {"service_stopped", true}};
+    const auto ended = storage_->end_open_games(net::dump_compact(stopped), config_.clock->now_ms());
+    if (ended.games > 0)
+        config_.log("ended " + std::to_string(ended.games) + " games the last run left open, giving " +
+                    std::to_string(ended.refunds) + " entry fees back (" + std::to_string(ended.chips) + " chips)");
+
     const auto adv = config_.advertise.empty() ? std::optional<HostPort>() : parse_host_port(config_.advertise);
     std::vector<std::string> names = {config_.host};
     if (adv) names.push_back(adv->host);

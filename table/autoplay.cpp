@@ -41,11 +41,11 @@ void table_autoplay::act(hokm__main& t, Wanted w) {
         case Wanted::cut: t.user0_cope_touch(hokm::bot_cut(rng_)); return;
         case Wanted::trump: {
             const std::vector<int> five = t.hand().cards();
-            t.user0_Suit_Clicked(hokm::bot_trump(five, t.rules.sna, rng_));
+            t.user0_Suit_Clicked(hokm::bot_trump(five, t.rules.sna));
             return;
         }
         case Wanted::card: {
-            const int code = hokm::bot_play(t.flow().seat_view(), rng_);
+            const int code = hokm::bot_play(t.flow().seat_view(), hokm::Strength::normal, rng_);
             for (const auto& list : t.dast_Man)
                 for (int object : list) {
                     drag& k = *t.card[static_cast<std::size_t>(object)];

@@ -17,6 +17,15 @@ using engine::rotation_from_euler;
 // A move has arrived when it is this close to its target (squared distance).
 constexpr float arrival_tolerance = 1e-10f;
 
+// The user's own card is thrown down at 120 units a second and along the table fast enough to land
+// in the trick's place beyond his hand (let go near the hand's line, 50 units a second would drop it
+// just over the hand, where the fan hides it).
+QVector3D own_throw_velocity(QVector3D from) {
+    constexpr float down = 120, trick_z = 1;
+    const float fall = std::max(from.y() - geometry::table_top, 1.0f) / down;
+    return {0, -down, std::clamp((trick_z - from.z()) / fall, 50.0f, 160.0f)};
+}
+
 // Hand slot poses of the local user.
 QVector3D slot_position(int slot) { return geometry::chidan_Position[static_cast<std::size_t>(std::clamp(slot, 0, 12))]; }
 QQuaternion slot_rotation(int slot) { return rotation_from_euler(geometry::chidan_Rotation(std::clamp(slot, 0, 12))); }
@@ -306,7 +315,7 @@ void drag::step(double dt) {
             set_collider(true);
             set_free();
             collision_State = card_Collision_State::partab_Zamin;
-            set_velocity({0, -120, 50});
+            set_velocity(own_throw_velocity(position()));
             state = card_Status::lock_;
             return;
         }
@@ -404,8 +413,11 @@ void drag::pointer_down(float px, float py) {
 }
 
 void drag::pointer_drag(float px, float py) {
-    if (!touched_ || drag_State == card_Drag_State::none) return;
+    if (!touched_) return;
+    // Followed from the first move, so a quick flick let go over the cloth before the card has
+    // swung up still counts as thrown onto the table.
     finger_ = {px, py};
+    if (drag_State == card_Drag_State::none) return;
     if (over_table()) table_.card_validate(suit);
     const engine::Camera& cam = table_.camera();
     const float d = z - 7.5f;
@@ -443,6 +455,9 @@ void drag::pointer_up() {
         return;
     }
     const card_Drag_State held = drag_State;
+    // Flicked onto the cloth before it had swung up: it is thrown from under the finger.
+    if (held == card_Drag_State::none)
+        set_position(table_.camera().screen_to_world(static_cast<float>(finger_.x()), static_cast<float>(finger_.y()), z - 7.5f));
     table_.throw_own_card(index_, held);
     table_.card_Remove_User0_Partab(index_, suit, rank, table_.card_counter);
 }

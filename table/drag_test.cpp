@@ -221,6 +221,21 @@ TEST(Drag, ATouchOnTheUpperPartSwingsTheCardUpBeforeItFollows) {
     }
 }
 
+// A quick flick: taken by its upper part and let go over the cloth before it has swung up, the
+// card is played all the same, thrown from under the finger, beyond the hand.
+TEST(Drag, AFlickOntoTheClothBeforeTheSwingEndsIsAPlay) {
+    Hand f;
+    drag& c = f.card(f.object_of(17));
+    f.press(c, f.on_card(c, 1.5f, 3.5f));
+    f.loop.tick(1.0 / 30);
+    ASSERT_EQ(c.drag_State, card_Drag_State::none);
+    f.move(c, {0, 0, 45});
+    c.pointer_up();
+    EXPECT_EQ(f.card_datagrams().size(), 1u);
+    EXPECT_EQ(c.animation_State, S::card_Dast_Drag_Partab);
+    EXPECT_GT(c.position().z(), geometry::chidan_Position[6].z() + 5);
+}
+
 TEST(Drag, TheCuttersTouchChoosesTheCutAtThatCard) {
     testing::TableFixture f;
     std::vector<int> cuts;

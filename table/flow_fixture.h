@@ -22,6 +22,8 @@ struct FlowFixture : TableFixture {
 
     explicit FlowFixture(const QString& me = "u_me") : TableFixture(me) {
         mysocket& c = core();
+        c.connected = true;  // a session that is up, as at any table
+        c.input = input_enum::data;
         c.table_id = "t1";
         c.host = "u_a";
         c.coin = 1000;

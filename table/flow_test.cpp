@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "core/layout.h"
+#include "core/message_box.h"
 #include "core/messages.h"
+#include "core/pnl_mother.h"
+#include "core/spinner.h"
 #include "flow_fixture.h"
 #include "geometry.h"
 #include "hokm/trick.h"
@@ -394,9 +397,10 @@ TEST(GameFlow, TheCardsReplyOvertakenByThePlaysIsStillTaken) {
 }
 
 // The last message of a move can be lost with nothing after it to show the gap (the broadcast of
-// the user's own card, or of the move that makes it his turn). While a game runs and the table's
-// stream stays silent for a few seconds, the table asks how far the stream got; during the user's
-// own turn the silence is his, and only his clock's run-out asks.
+// the user's own card, or of the move that makes it his turn). While the table waits for a move and
+// its stream stays silent for a few seconds, it asks how far the stream got; during the user's own
+// turn the silence is his, and only his clock's run-out asks; while it animates (the clock stands
+// still) the silence is the service's, which sends the next move once the animation is over.
 TEST(GameFlow, ASilentStreamIsCheckedForALostTail) {
     FlowFixture f;
     mysocket& core = f.core();
@@ -423,17 +427,120 @@ TEST(GameFlow, ASilentStreamIsCheckedForALostTail) {
     EXPECT_EQ(asks(), 2);
     f.run(1.5);
     EXPECT_EQ(asks(), 3);
-    // The stream moving on restarts the wait.
+    // The stream moving on starts an animation: silence while it runs asks nothing, the wait after
+    // it does.
+    f.table.userTurn = 2;
+    f.hud().timer()->set(15, f.now());  // as the message that moved it on sets the clock
     f.hud().timer()->pause();
+    core.game_play_in_use = true;
     core.dictionary_add("t1", 10);
+    f.run(20);
+    EXPECT_EQ(asks(), 3);
+    core.game_play_in_use = false;
+    f.hud().timer()->start();
     f.run(2);
     EXPECT_EQ(asks(), 3);
     f.run(2.5);
     EXPECT_EQ(asks(), 4);
+    // Reconnecting: the sync rebuilds the stream, nothing to ask.
+    core.connected = false;
+    core.input = input_enum::time;
+    f.run(10);
+    EXPECT_EQ(asks(), 4);
+    core.connected = true;
+    core.input = input_enum::data;
     // No game, no checks.
+    f.hud().timer()->hide();
     f.table.flow().end_game_2();
     f.run(40);
     EXPECT_EQ(asks(), 4);
+}
+
+}  // namespace
+}  // namespace kestrelo
+
+namespace kestrelo {
+namespace {
+
+// The back key at a table: the open box or panel closes first; with nothing open a player is told
+// he stays until the game ends, anybody else is asked whether to leave (a quick-play table too, once
+// its game is over); never the quit question of the lobby.
+TEST(BackKey, AtTheTable) {
+    enum class Then { nothing, box_closed, panel_closed, stays, asked };
+    struct Case {
+        const char* name;
+        std::function<void(FlowFixture&)> setup;
+        Then then;
+    };
+    const Case cases[] = {
+        {"seated, nothing open", [](FlowFixture& f) { f.start_game(); }, Then::stays},
+        {"seated, a question on screen",
+         [](FlowFixture& f) {
+             f.start_game();
+             f.core().message->show("?", message_box_buttons::yes_no, true, false, 0, message_Box::Callback{});
+         },
+         Then::box_closed},
+        {"the end-of-game panel",
+         [](FlowFixture& f) {
+             f.hud().end_game()->show(true, 100, 30, true, f.core().players_Id, 1, 1, 0, 0, 0, 0, 0, "", "");
+         },
+         Then::panel_closed},
+        {"watching a game",
+         [](FlowFixture& f) {
+             f.start_game({"u_a", "u_b", "u_c", "u_d"});
+         },
+         Then::asked},
+        {"a quick-play table whose game is over",
+         [](FlowFixture& f) {
+             f.core().host = "0";
+             f.core().players_Id = {"", "", "", ""};
+         },
+         Then::asked},
+        {"while the full-screen spinner turns",
+         [](FlowFixture& f) {
+             f.start_game();
+             f.core().spinner_full_screen->show();
+         },
+         Then::nothing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlowFixture f;
+        c.setup(f);
+        f.run(0.1);
+        const bool box_before = f.core().message->shown();
+        const std::size_t requests = f.core().transport->requestList.size();
+        f.core().pnl_mother_GO->back_key();
+        f.run(0.1);
+        message_Box& box = *f.core().message;
+        switch (c.then) {
+            case Then::nothing:
+                EXPECT_EQ(box.shown(), box_before);
+                break;
+            case Then::box_closed:
+                EXPECT_FALSE(box.shown());
+                break;
+            case Then::panel_closed:
+                EXPECT_FALSE(f.hud().end_game()->active());
+                EXPECT_FALSE(box.shown());
+                break;
+            case Then::stays:
+                ASSERT_TRUE(box.shown());
+                EXPECT_EQ(box.text()->text(), f.core().tr_(messages::left_table));
+                EXPECT_FALSE(box.button_row()->active());
+                break;
+            case Then::asked:
+                ASSERT_TRUE(box.shown());
+                EXPECT_EQ(box.text()->text(), f.core().tr_(messages::left_question));
+                box.btn_ok_onclick();
+                EXPECT_EQ(f.sent("left_t").size(), 1u);
+                break;
+        }
+        if (c.then != Then::asked) {
+            EXPECT_EQ(f.core().transport->requestList.size(), requests) << "nothing sent";
+        }
+        EXPECT_NE(box.text()->text(), f.core().tr_(messages::quit_soali));
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/spinner.h"
 #include "engine/log.h"
 #include "hokm/card_text.h"
+#include "hokm/choreography_times.h"
 #include "hokm/scoring.h"
 #include "hokm/trick.h"
 #include "hokm_main.h"
@@ -22,10 +23,6 @@ using S = card_Animation_State;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-// Time allowances added to a message's time for the turn that follows, in ms.
-constexpr std::int64_t cut_allowance = 7352;           // the cutter's own cut, with a packet
-constexpr std::int64_t cut_allowance_no_packet = 5715; // the cutter's own cut at position 0
-constexpr std::int64_t time_ta_get_cards = 8541;       // the hakem's own trump, until his cards come
 
 // The record in a message's data; arrays may come wrapped as {"Items": [...]}.
 template <class T>
@@ -124,6 +121,7 @@ game_flow::game_flow(hokm__main& table) : t_(table), hud_(table) {
     h.crown_show = [this](int seat) { hud_.crown_()->show(seat); };
     h.turn_show = [this](int seat) { hud_.turn().set_user_turn(seat); };
     h.icons_fly = [this] { hud_.icons_fly(); };
+    h.not_yet = [this] { hud_.not_yet(); };
     t_.steps.user0_cope_touch = [this](int cope_index) { user0_cope_touch(cope_index); };
     h.start_game = [this](const net::receive_Base& play_message, const std::string& type, int play_counter) {
         play(play_message, type, play_counter);
@@ -259,10 +257,12 @@ engine::Routine game_flow::stream_check(int watch) {
         const auto& counters = c.order->counter_dic;
         const auto it = counters.find(c.table_id.toStdString());
         const std::int64_t now_expected = it == counters.end() ? -1 : it->second;
-        // The user's own turn is quiet until he moves. Any other quiet asks soon: a clock that only
-        // asks when it runs out would let a lost move of the seat before him eat his turn.
+        // Only a table waiting for a message counts silence: while it shows one (the game-play gate
+        // is shut) the service sends nothing, since it opens the next move once that animation is
+        // over. The user's own turn is quiet until he moves. Any other wait asks soon: a clock that
+        // only asks when it runs out would let a lost move of the seat before him eat his turn.
         const bool own_turn = t_.me_playing() && t_.userTurn == 0 && hud_.timer()->work && hud_.timer()->current_value > 0;
-        if (now_expected != expected || own_turn) {
+        if (now_expected != expected || own_turn || c.game_play_in_use) {
             expected = now_expected;
             quiet = 0;
             continue;
@@ -300,7 +300,9 @@ void game_flow::cope(const std::optional<std::string>& sender, int num, std::int
     mysocket& c = m();
     hud_.timer()->pause();
     std::int64_t allowance = 0;
-    if (t_.cope_zadam) allowance = num != 0 ? cut_allowance : cut_allowance_no_packet;
+    // The cutter's table cut at his touch: his clock (the hakem's choice) counts on from the echo,
+    // towards the moment the service opens the trump.
+    if (t_.cope_zadam) allowance = num != 0 ? hokm::choreography::kAfterCutMs : hokm::choreography::kAfterCutAtZeroMs;
     t_.hooks.timer_set(hokm::turn_seconds(t_.rules), time + allowance);
     if (!sender) chat(messages::hokm_1);
     if (me_hakem()) {
@@ -356,7 +358,8 @@ void game_flow::user0_Suit_Clicked(int suit) {
 
 void game_flow::hokm_sader_shode(const std::optional<std::string>& sender, int suit, std::int64_t time) {
     hud_.timer()->pause();
-    t_.hooks.timer_set(hokm::turn_seconds(t_.rules), time + (sender && me_hakem() ? time_ta_get_cards : 0));
+    // The hakem's table dealt on from his touch and takes his echo at the pause for his cards.
+    t_.hooks.timer_set(hokm::turn_seconds(t_.rules), time + (sender && me_hakem() ? hokm::choreography::kTrumpToHandMs : 0));
     const int previous = t_.hokm;
     t_.hokm = suit;
     if (!sender) chat(messages::hokm_23);
@@ -620,7 +623,9 @@ engine::Routine game_flow::game_end_continue(bool by_request, bool was_playing, 
     hud_.badge().hide();
     hud_.turn().reset();
     if (t_.hooks.tutorial) t_.hooks.tutorial("game_end");
-    if (t_.hooks.level_bar_show) t_.hooks.level_bar_show();
+    // The level bar comes back with the new chips and score: at once after an agreed end, else when
+    // the end panel's OK hands them over (until then it would show the old ones beside the new).
+    if (by_request && t_.hooks.level_bar_show) t_.hooks.level_bar_show();
     if (by_request) {
         if (t_.hooks.tutorial) t_.hooks.tutorial("join_waiting");
         if (was_playing) c.coin_set(c.hz.get_entry_fee(t_.rules.level));
@@ -670,6 +675,7 @@ void game_flow::levels_update(const std::string& levels, qint64 score, qint64 ch
     for (const auto& [id, level] : parse_levels(levels))
         if (q(id) == c.my_id) own_level = level;
     c.game_level_score_coin_update(own_level, score, chip);
+    if (t_.hooks.level_bar_show) t_.hooks.level_bar_show();
     if (c.host == "0")
         t_.leave_table(true);
     else if (t_.hooks.tutorial)

@@ -103,8 +103,9 @@ public:
     // The end panel's OK: levels of the listed players, the own score and chips.
     void levels_update(const std::string& levels, qint64 score, qint64 chip);
 
-    // Watches the table's stream while a game runs: a few seconds of silence, but for the user's own
-    // turn, ask the service how far the stream got, so a lost last message is asked for again.
+    // Watches the table's stream while a game runs: a few seconds of silence while the table waits
+    // for a message (not during the user's own turn), ask the service how far the stream got, so a
+    // lost last message is asked for again.
     void watch_stream();
     static constexpr int quiet_seconds_before_asking = 3;
 

@@ -99,9 +99,11 @@ inline constexpr std::array<std::array<ThrowRange, 4>, 4> pakhsh_force{{
 // Where a card played by another seat (or by the server for the local user) starts its throw.
 inline constexpr Seats throw_start{{{0, 32, -19}, {33, 20, 2}, {0, 20, 33}, {-33, 20, 2}}};
 
-// The won tricks' piles: t is the winning side's trick count including this trick.
-constexpr QVector3D pile_02(int t) { return {19.0f - 8.0f * static_cast<float>(t), 7, t % 2 == 1 ? 40.0f : 45.0f}; }
-constexpr QVector3D pile_13(int t) { return {t % 2 == 1 ? 25.0f : 30.0f, 7, 5.0f + 8.0f * static_cast<float>(t)}; }
+// The won tricks' piles: t is the winning side's trick count including this trick. They run along
+// the far and the right edge of what a portrait view shows, close enough that seven piles of each
+// side stay inside it.
+constexpr QVector3D pile_02(int t) { return {15.0f - 5.5f * static_cast<float>(t), 7, t % 2 == 1 ? 40.0f : 45.0f}; }
+constexpr QVector3D pile_13(int t) { return {t % 2 == 1 ? 18.0f : 21.0f, 7, 5.0f + 8.0f * static_cast<float>(t)}; }
 inline constexpr QVector3D pile_02_rotation{269, 0, -90};
 inline constexpr QVector3D pile_13_rotation{269, 90, 270};
 

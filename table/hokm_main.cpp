@@ -385,6 +385,14 @@ void hokm__main::cope_Forward_Residam() {
 
 // --- leaving and readiness ------------------------------------------------------------------------------
 
+// The table's own panels the back key closes, in its order (the shared panels that travel with the
+// table keep their own rules): so far the end-of-game panel.
+bool hokm__main::back_key_panel_open() { return flow_ && flow_->hud().end_game()->active(); }
+
+void hokm__main::back_key_close_panel() {
+    if (back_key_panel_open()) flow_->hud().end_game()->btn_ok_onclick();
+}
+
 void hokm__main::btn_leave_table_click() {
     mysocket& m = *manager_;
     if (get_Player_Id_0To3(m.my_id) >= 0) {

@@ -20,6 +20,7 @@
 #include "engine/loop.h"
 #include "engine/physics.h"
 #include "engine/routine.h"
+#include "hokm/choreography_times.h"
 #include "hokm/hand.h"
 #include "hokm/rules_info.h"
 #include "net/record.h"
@@ -74,8 +75,13 @@ struct hokm_table_Get {
 };
 NET_RECORD(hokm_table_Get, table_id, key)
 
-// The waits after which the table releases the game-play gate, in tenths of a second.
-enum class game_play_in_use : int { card_1_2_3 = 10, trick_end = 35, end_game = 30 };
+// The waits after which the table releases the game-play gate, in tenths of a second; the service
+// opens the next move as long after a card or a trick.
+enum class game_play_in_use : int {
+    card_1_2_3 = hokm::choreography::kAfterCardMs / 100,
+    trick_end = hokm::choreography::kAfterTrickMs / 100,
+    end_game = 30
+};
 
 namespace seating {
 // Server position of the pivot of the seat rotation: the local user if he plays, else the host if
@@ -122,6 +128,9 @@ public:
     void profile(const std::string& data) override;
     int hakem() const override { return hakem_; }
     void theme_changed(const std::string& sender, const std::string& data) override { theme_data_receive(sender, data); }
+    bool back_key_panel_open() override;
+    void back_key_close_panel() override;
+    void back_key_leave() override { btn_leave_table_click(); }
     // The "71" theme message for this table, for the themes.
     void theme_data_receive(const std::string& sender, const std::string& t);
 
@@ -162,6 +171,7 @@ public:
         std::function<void()> timer_pause;
         std::function<void()> timer_hide;
         std::function<void()> level_bar_hide;
+        std::function<void()> not_yet;  // a hand card taken out of turn: say why it stays
         // Heads-up display, called by the choreography.
         std::function<void(int seat, bool delay)> crown_init;  // seat -1 hides the crown
         std::function<void()> icons_fly;                       // icons fly to their users' new seats
@@ -252,6 +262,9 @@ public:
     void take_from_hand(int card_index);
     // Marks the hand's cards playable when the local user is to play.
     void set_dast_play();
+    // A card of the hand was pressed while it may not be played: it rises a little and settles back,
+    // and the heads-up display says why.
+    void hand_card_refused(drag& c);
 
     // A card another seat played (ordering code), thrown onto the table from that seat.
     void card_game_other(int card_2_59, int seat, int card_turn);

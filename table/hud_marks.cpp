@@ -28,12 +28,19 @@ void User_turn::init(std::array<player_Icon*, 5> players, std::function<bool()> 
 }
 
 void User_turn::set_user_turn(int index) {
-    reset();
-    if (index < 0 || index > 4) return;
+    for (player_Icon* p : players_)
+        if (p) p->set_turn(false);
+    if (index < 0 || index > 4) {
+        own(false);
+        return;
+    }
     const bool plays = i_play_ && i_play_();
     if (index == 0) {
+        own(plays);
         if (plays) return;  // his own icon is never highlighted
         index = 4;
+    } else {
+        own(false);
     }
     user_turn = index;
     if (players_[static_cast<std::size_t>(index)]) players_[static_cast<std::size_t>(index)]->set_turn(true);
@@ -42,6 +49,53 @@ void User_turn::set_user_turn(int index) {
 void User_turn::reset() {
     for (player_Icon* p : players_)
         if (p) p->set_turn(false);
+    own(false);
+}
+
+void User_turn::own(bool on) {
+    // Each turn of his is news, also one right after his own (he took the trick and leads).
+    if (!on && !own_) return;
+    own_ = on;
+    if (on_own_turn) on_own_turn(on);
+}
+
+// --- own turn ---------------------------------------------------------------------------------------------
+
+void own_Turn::init(std::function<QString(What)> text, std::function<bool()> rtl) {
+    text_ = std::move(text);
+    rtl_ = std::move(rtl);
+    set_active(false);
+}
+
+void own_Turn::set_caption(What what) {
+    caption_.set_rtl(rtl_ && rtl_());
+    caption_.set_text(text_ ? text_(what) : QString());
+}
+
+void own_Turn::show(What what) {
+    if (what == What::not_yet) {
+        if (glow_) return;  // his turn is already shown
+        note_left_ = note_seconds;
+    } else {
+        glow_ = true;
+        note_left_ = 0;
+    }
+    set_caption(what);
+    set_active(true);
+    emit changed();
+}
+
+void own_Turn::hide() {
+    glow_ = false;
+    note_left_ = 0;
+    set_active(false);
+    emit changed();
+}
+
+void own_Turn::step(double dt) {
+    if (note_left_ <= 0) return;
+    note_left_ -= dt;
+    if (note_left_ <= 0) hide();
 }
 
 // --- crown -------------------------------------------------------------------------------------------------
@@ -73,12 +127,14 @@ void crown::init(int hakemId, bool delay) {
     anim = false;
     const int slot = slot_of(hakemId);
     if (slot < 0) {
+        slot_ = -1;
         set_active(false);
         if (player_vector_) set_position({player_vector_(2).x(), player_vector_(1).y()});
         set_size({600, 400});
         big = true;
         return;
     }
+    slot_ = slot;
     target = target_of(slot);
     static constexpr double shrink[5] = {0.9676, 0.933, 0.96, 0.926, 0.955};
     t = shrink[slot];
@@ -104,10 +160,17 @@ void crown::show(int hakemindex) {
         set_active(false);
         return;
     }
+    slot_ = slot;
     target = target_of(slot);
     set_position(target);
     set_size({300, 200});
     set_active(true);
+}
+
+void crown::relayout() {
+    if (!active() || slot_ < 0) return;
+    target = target_of(slot_);
+    if (!anim) set_position(target);
 }
 
 void crown::step(double dt) {

@@ -25,10 +25,52 @@ public:
     void set_user_turn(int index);
     void reset();
     int user_turn = 1;
+    // Told whether the turn is now the seated local user's own (his icon stays unlit; the own-turn
+    // mark shows it instead).
+    std::function<void(bool own)> on_own_turn;
 
 private:
+    void own(bool on);
     std::array<player_Icon*, 5> players_{};
     std::function<bool()> i_play_;
+    bool own_ = false;
+};
+
+// The seated local user's own turn, unmistakable: a plate just above his hand saying what to do,
+// with the seconds left beside it, and a glow around the cards of his hand. The same plate says
+// briefly why a card taken out of turn stays in the hand. Its position is the plate's bottom
+// centre, in the view's pixels from the top-left corner.
+class own_Turn : public ui::Node {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(OwnTurn)
+    QML_UNCREATABLE("owned by the table")
+    Q_PROPERTY(kestrelo::ui::Text* caption READ caption CONSTANT)
+    Q_PROPERTY(bool glow READ glow NOTIFY changed)
+    Q_PROPERTY(bool note READ note NOTIFY changed)
+public:
+    enum class What { play, cut, not_yet };
+    using ui::Node::Node;
+    // `text` gives a text in the current language; `rtl` whether it runs right to left.
+    void init(std::function<QString(What)> text, std::function<bool()> rtl);
+    // play and cut stay until hide(); not_yet shows for `note_seconds` unless the own turn comes.
+    void show(What what);
+    void hide();
+    void step(double dt);
+    ui::Text* caption() { return &caption_; }
+    bool glow() const { return glow_; }
+    bool note() const { return note_left_ > 0; }
+    static constexpr double note_seconds = 1.6;
+
+signals:
+    void changed();
+
+private:
+    void set_caption(What what);
+    std::function<QString(What)> text_;
+    std::function<bool()> rtl_;
+    ui::Text caption_;
+    bool glow_ = false;
+    double note_left_ = 0;
 };
 
 // The hakem's crown: hidden, or flying from the middle of the table to the hakem's icon while it
@@ -48,6 +90,8 @@ public:
     void show(int hakemindex);
     void step(double dt);
     int slot_of(int seat) const;
+    // The view's size changed: the icon slots moved, and the crown with its slot.
+    void relayout();
 
     float speed = 500;
     QPointF target;
@@ -67,6 +111,7 @@ private:
     std::function<QPointF(int)> player_vector_;
     std::function<bool()> i_play_;
     QSizeF size_{600, 400};
+    int slot_ = -1;
     engine::RoutineGroup routines_;
 };
 

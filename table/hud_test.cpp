@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "card_touch.h"
 #include "core/messages.h"
 #include "flow_fixture.h"
 #include "geometry.h"
@@ -63,6 +64,20 @@ TEST(TurnTimer, WhiteAboveFiveSecondsRedBelowInTheUsersDigits) {
     EXPECT_TRUE(t.text().isEmpty());
     EXPECT_EQ(t.fill(), 0);
     EXPECT_FALSE(t.red());
+}
+
+TEST(TurnTimer, AStillClockShowsTheTimeItWasSetTo) {
+    FlowFixture f;
+    timer_Img& t = *f.hud().timer();
+    t.set(15, f.now() - 20000);  // a turn over: the clock ran out
+    t.start();
+    f.run(0.1);
+    EXPECT_EQ(t.text(), f.core().num2lang(QStringLiteral("00.00")));
+    t.pause();  // a message: the clock stands still while its animation runs...
+    t.set(15, f.now());
+    EXPECT_EQ(t.text(), f.core().num2lang(QStringLiteral("15.00"))) << "...showing the next turn's time";
+    f.run(5);
+    EXPECT_EQ(t.text(), f.core().num2lang(QStringLiteral("15.00")));
 }
 
 TEST(TurnTimer, APausedApplicationLosesThePausedTime) {
@@ -271,6 +286,160 @@ TEST(CardTouch, ACardDraggedOverTheMiddleOfTheTableIsPlayed) {
     EXPECT_EQ(sent[0]["card"], code);
     EXPECT_EQ(f.card(target).layer(), engine::Layer::cards);
     EXPECT_EQ(f.object_of(code), -1);
+}
+
+// The user's own turn: the plate over his hand says so, with the seconds left, and his cards glow,
+// from the moment they take touches (not while the card before his is still landing) until the
+// turn passes; a turn sound plays once. At the cut it asks him to tap the deck.
+TEST(OwnTurn, ThePlateShowsWhenTheUserCanActAndGoesWithHisTurn) {
+    FlowFixture f;
+    f.core().set_App_Language(App_Language::English);
+    my_turn(f);
+    own_Turn& plate = *f.hud().own_turn();
+    for (int i = 0; i < 13; ++i) f.card(i).state = card_Status::lock_;  // the card before his still lands
+    f.table.turn_show(0);
+    f.run(0.5);
+    EXPECT_FALSE(plate.active());
+    EXPECT_EQ(f.count(audio_fx::your_turn), 0);
+    f.table.set_dast_play();
+    f.run(0.1);
+    EXPECT_TRUE(plate.active());
+    EXPECT_TRUE(plate.glow());
+    EXPECT_EQ(plate.caption()->text(), messages::your_turn[App_Language::English]);
+    EXPECT_EQ(f.count(audio_fx::your_turn), 1);
+    // Just above the fan, in the middle of the view.
+    const engine::Camera& cam = f.table.camera();
+    EXPECT_NEAR(plate.x(), cam.width() / 2, 1);
+    EXPECT_LT(plate.y(), cam.world_to_screen(geometry::chidan_Position[6]).y());
+    EXPECT_GT(plate.y(), cam.height() / 2);
+    // His card played: the plate goes before the service moves the turn on.
+    f.table.take_from_hand(rightmost(f));
+    f.run(0.05);
+    EXPECT_FALSE(plate.active());
+    // He took the trick and leads the next: his turn again, shown again once his cards are free.
+    f.table.turn_show(0);
+    f.run(0.1);
+    EXPECT_FALSE(plate.active());
+    f.table.set_dast_play();
+    f.run(0.1);
+    EXPECT_TRUE(plate.glow());
+    EXPECT_EQ(f.count(audio_fx::your_turn), 2);
+    f.table.turn_show(1);
+    EXPECT_FALSE(plate.active());
+    EXPECT_FALSE(plate.glow());
+
+    // The cut: the spread deck's cards take his touch.
+    f.card(30).state = card_Status::cope;
+    f.table.turn_show(0);
+    f.run(0.1);
+    EXPECT_EQ(plate.caption()->text(), messages::tap_deck_to_cut[App_Language::English]);
+    f.hud().turn().reset();
+    EXPECT_FALSE(plate.active());
+}
+
+// A card of the hand taken out of turn rises a little, settles back in its slot and the plate says
+// why for a moment; nothing is held, nothing sent. At his turn the same press takes the card.
+TEST(OwnTurn, ACardTakenOutOfTurnSaysWhyAndStays) {
+    FlowFixture f;
+    f.core().set_App_Language(App_Language::Farsi);
+    my_turn(f);
+    for (int i = 0; i < 13; ++i) {
+        f.card(i).state = card_Status::lock_;
+        f.card(i).set_collider(false);
+    }
+    f.table.turn_show(1);
+    const int target = rightmost(f);
+    const QVector3D slot = f.card(target).position();
+    const QVector3D at = f.table.camera().world_to_screen(slot);
+    f.table.canvas().pointer(0, at.x(), at.y());
+    own_Turn& plate = *f.hud().own_turn();
+    EXPECT_EQ(f.table.touches().pressed(), nullptr);
+    EXPECT_FALSE(f.core().uniq_touch);
+    EXPECT_TRUE(plate.active());
+    EXPECT_TRUE(plate.note());
+    EXPECT_FALSE(plate.glow());
+    EXPECT_EQ(plate.caption()->text(), messages::not_your_turn[App_Language::Farsi]);
+    EXPECT_TRUE(plate.caption()->rtl());
+    EXPECT_GT(f.card(target).position().y(), slot.y());
+    f.table.canvas().pointer(2, at.x(), at.y());
+    f.run(own_Turn::note_seconds + 0.2);
+    EXPECT_FALSE(plate.active());
+    EXPECT_LT((f.card(target).position() - slot).length(), 1e-3f);
+    EXPECT_TRUE(f.sent("card").empty());
+
+    f.table.turn_show(0);
+    f.table.set_dast_play();
+    f.table.canvas().pointer(0, at.x(), at.y());
+    EXPECT_EQ(f.table.touches().pressed(), &f.card(target));
+    EXPECT_FALSE(plate.note());
+}
+
+// The user takes a trick with his own card and leads the next: his turn is shown again once the
+// trick has gone to its pile and his cards are free, through the real messages of the trick.
+TEST(OwnTurn, AfterTakingATrickHeLeadsAndTheTurnIsShown) {
+    FlowFixture f;
+    my_turn(f);
+    own_Turn& plate = *f.hud().own_turn();
+    f.table.turn_show(0);
+    f.run(0.1);
+    ASSERT_TRUE(plate.glow());
+    // He leads the ace of trumps (hearts) with the mouse.
+    const int ace = f.object_of(29);
+    ASSERT_GE(ace, 0);
+    const engine::Camera& cam = f.table.camera();
+    const QVector3D at = cam.world_to_screen(f.card(ace).position());
+    f.table.canvas().pointer(0, at.x(), at.y());
+    f.run(0.4);
+    const QVector3D to = cam.world_to_screen({0, 0, 8});
+    f.table.canvas().pointer(1, to.x(), to.y());
+    f.table.canvas().pointer(2, to.x(), to.y());
+    ASSERT_EQ(f.sent("card").size(), 1u);
+    f.run(0.1);
+    EXPECT_FALSE(plate.active());
+    // The service's echo of his card, then the three others; he holds the trick.
+    const std::int64_t cc = f.sent("card")[0]["cc"];
+    f.deliver(FlowFixture::message("card", {{"card", 29}, {"time", static_cast<double>(f.now())}, {"cc", cc}}, "u_me"));
+    for (const auto& [code, who] : {std::pair{17, "u_b"}, {18, "u_c"}, {19, "u_a"}})
+        f.deliver(FlowFixture::message("card", {{"card", code}, {"time", static_cast<double>(f.now())}}, who));
+    EXPECT_EQ(f.table.userTurn, 0);
+    f.run(4);
+    EXPECT_TRUE(plate.active());
+    EXPECT_TRUE(plate.glow());
+}
+
+// The same when his card is the trick's last: the three others first, then his, and he leads next.
+TEST(OwnTurn, TakingATrickWithTheLastCardHeLeadsAndTheTurnIsShown) {
+    FlowFixture f;
+    my_turn(f);
+    // The trick is led by the seat after him: the three others play first.
+    f.table.userTurn = 1;
+    f.table.turn_show(1);
+    for (int i = 0; i < 13; ++i) {
+        f.card(i).state = card_Status::lock_;
+        f.card(i).set_collider(false);
+    }
+    for (const auto& [code, who] : {std::pair{17, "u_b"}, {18, "u_c"}, {19, "u_a"}})
+        f.deliver(FlowFixture::message("card", {{"card", code}, {"time", static_cast<double>(f.now())}}, who));
+    ASSERT_EQ(f.table.userTurn, 0);
+    f.run(1.5);
+    own_Turn& plate = *f.hud().own_turn();
+    ASSERT_TRUE(plate.glow());
+    const int ace = f.object_of(29);
+    const engine::Camera& cam = f.table.camera();
+    const QVector3D at = cam.world_to_screen(f.card(ace).position());
+    f.table.canvas().pointer(0, at.x(), at.y());
+    f.run(0.4);
+    const QVector3D to = cam.world_to_screen({0, 0, 8});
+    f.table.canvas().pointer(1, to.x(), to.y());
+    f.table.canvas().pointer(2, to.x(), to.y());
+    ASSERT_EQ(f.sent("card").size(), 1u);
+    f.run(0.5);
+    EXPECT_FALSE(plate.active());
+    const std::int64_t cc = f.sent("card")[0]["cc"];
+    f.deliver(FlowFixture::message("card", {{"card", 29}, {"time", static_cast<double>(f.now())}, {"cc", cc}}, "u_me"));
+    EXPECT_EQ(f.table.userTurn, 0);
+    f.run(4);
+    EXPECT_TRUE(plate.glow());
 }
 
 }  // namespace

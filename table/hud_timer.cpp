@@ -22,6 +22,9 @@ void timer_Img::set(double time_of_game, std::int64_t msg_current_time) {
     const double now = manager_ ? static_cast<double>(manager_->time_get()) : 0;
     current_value = time_of_game - (now - static_cast<double>(msg_current_time)) / 1000.0;
     need_req = current_value > 0 || (time_ <= 0 && manager_ && manager_->list_game_play.empty());
+    // A clock standing still (an animation runs first) shows the time it will count from, not the
+    // last turn's: the hakem whose trump the service named saw 00.00 through the whole deal.
+    if (!work) time_core(false);
 }
 
 void timer_Img::start() {

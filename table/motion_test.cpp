@@ -242,7 +242,8 @@ TEST(Motion, EveryStateReachesItsTargetAndFiresItsArrivalAction) {
          [](TableFixture&, drag& c) {
              EXPECT_FALSE(c.kinematic());
              EXPECT_EQ(c.collision_State, card_Collision_State::partab_Zamin);
-             EXPECT_EQ(c.body().velocity(), QVector3D(0, -120, 50));
+             // Down at 120, and along the table so as to land in the trick's place: 14 units in 15/120 s.
+             EXPECT_EQ(c.body().velocity(), QVector3D(0, -120, 112));
              EXPECT_EQ(c.state, card_Status::lock_);
          }},
         {"a turn already done completes on the first frame", S::card_Dast_Drag_Partab,

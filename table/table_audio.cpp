@@ -15,6 +15,7 @@ std::string_view audio_fx_name(audio_fx fx) {
         case audio_fx::game_end: return "game_end";
         case audio_fx::win: return "win";
         case audio_fx::lose: return "lose";
+        case audio_fx::your_turn: return "your_turn";
     }
     return "";
 }

@@ -17,6 +17,7 @@ enum class audio_fx : int {
     game_end,
     win,
     lose,
+    your_turn,        // the local user is to cut, choose trump or play
 };
 
 std::string_view audio_fx_name(audio_fx fx);

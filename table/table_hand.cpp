@@ -137,6 +137,17 @@ void hokm__main::card_Remove_User0_Partab(int card_index, int suit, int rank, in
     take_from_hand(card_index);
 }
 
+void hokm__main::hand_card_refused(drag& c) {
+    if (c.layer() != engine::Layer::hand || c.state != card_Status::lock_ || c.drag_State != card_Drag_State::none ||
+        !me_playing())
+        return;
+    if (c.animation_State == S::none) {
+        c.set_position(c.position() + QVector3D(0, 0.9f, 0.6f));
+        c.Animation_state_set(S::bargasht_be_dast);
+    }
+    call(hooks.not_yet);
+}
+
 void hokm__main::set_dast_play() {
     if (userTurn != 0 || !me_playing()) return;
     for (const auto& list : dast_Man)

@@ -26,6 +26,7 @@ class table_hud : public QObject {
     Q_PROPERTY(kestrelo::pnl_Suits* pnl_Suits READ suits CONSTANT)
     Q_PROPERTY(kestrelo::end_Game* end_Game READ end_game CONSTANT)
     Q_PROPERTY(kestrelo::Hand_Icon* hand_Icon READ hand_icon CONSTANT)
+    Q_PROPERTY(kestrelo::own_Turn* own_turn READ own_turn CONSTANT)
 public:
     explicit table_hud(hokm__main& table, QObject* parent = nullptr);
     // Once the core is known (the table's init_main).
@@ -38,6 +39,15 @@ public:
     pnl_Suits* suits() { return &suits_; }
     end_Game* end_game() { return &end_; }
     Hand_Icon* hand_icon() { return &hand_; }
+    own_Turn* own_turn() { return &own_; }
+    // A card of the hand was taken while it may not be played: the plate says it is not his turn yet.
+    void not_yet() {
+        if (!own_.glow()) {
+            cut_ = false;
+            place_plate();
+        }
+        own_.show(own_Turn::What::not_yet);
+    }
 
     // Canvas units from the bottom-left corner, y up: where icon slot `slot` sits.
     QPointF slot_position(int slot) const;
@@ -46,6 +56,13 @@ public:
 
 private:
     void step(double dt);
+    void own_turn_changed(bool own);
+    void own_turn_step();
+    void place_plate();
+    bool cut_ = false;
+    bool own_pending_ = false;
+    // The bottom centre of the plate: above the top of the fan, in the view's pixels.
+    QPointF plate_place() const;
 
     hokm__main& table_;
     timer_Img timer_;
@@ -55,6 +72,7 @@ private:
     pnl_Suits suits_;
     end_Game end_;
     Hand_Icon hand_;
+    own_Turn own_;
     engine::Loop::Hook frame_;
 };
 

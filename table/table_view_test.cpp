@@ -6,7 +6,12 @@
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QGenericMatrix>
+#include <QMatrix4x4>
+#include <QPolygonF>
 #include <QTest>
+#include <iostream>
+#include <map>
 #include <QtQuick3D/qquick3dobject.h>
 
 #include "card_touch.h"
@@ -124,8 +129,8 @@ TEST(TableView, HeadsUpDisplayViewsBindToTheirControllers) {
     for (const auto& w : warnings) ADD_FAILURE() << w.toString().toStdString();
 }
 
-// The table view in a window as the program shows it: a 720-unit canvas scaled to a 405 by 720
-// window, and the mouse driven on the window itself.
+// The table view in a window as the program shows it: a canvas of at least 720 by 1280 units
+// scaled to fit the window (405 by 720 by default), and the mouse driven on the window itself.
 struct WindowedTable {
     QQmlEngine engine;
     QQuickWindow window;
@@ -133,11 +138,12 @@ struct WindowedTable {
 
     explicit WindowedTable(table_Canvas& canvas, QSize size = {405, 720}) {
         window.resize(size);
-        const QSizeF units(720, 720.0 * size.height() / size.width());
+        const double scale = std::min(size.width() / 720.0, size.height() / 1280.0);
+        const QSizeF units(size.width() / scale, size.height() / scale);
         auto* scaled = new QQuickItem(window.contentItem());
         scaled->setSize(units);
         scaled->setTransformOrigin(QQuickItem::TopLeft);
-        scaled->setScale(size.width() / 720.0);
+        scaled->setScale(scale);
         QQmlComponent component(&engine, canvas.view());
         EXPECT_TRUE(component.isReady()) << component.errorString().toStdString();
         view.reset(qobject_cast<QQuickItem*>(
@@ -189,6 +195,204 @@ int rightmost(testing::FlowFixture& f) {
         for (int o : list)
             if (best < 0 || f.card(o).chidan_Position_Index > f.card(best).chidan_Position_Index) best = o;
     return best;
+}
+
+// Where each card of the hand shows, found as a painter would: every card's outline projected to the
+// view as a quadrilateral, the nearest one drawn at each pixel (depth interpolated across the face as
+// perspective does: its reciprocal is linear on the screen). The centre of a card's visible part is its
+// pixel farthest from anything else.
+struct VisibleParts {
+    int step = 2;  // pixels of the view between samples
+    std::map<int, QPointF> centre;  // card object -> the centre of what shows of it
+
+    VisibleParts(const engine::Camera& cam, const std::vector<const drag*>& cards) {
+        struct Quad {
+            int object;
+            QPolygonF outline;
+            QVector3D plane;  // 1/depth = a x + b y + c
+        };
+        std::vector<Quad> quads;
+        QRectF box;
+        for (const drag* c : cards) {
+            const QVector3D h = geometry::card_size / 2;
+            QPolygonF poly;
+            QVector3D s[4];
+            const QVector2D corners[4] = {{-h.x(), -h.y()}, {h.x(), -h.y()}, {h.x(), h.y()}, {-h.x(), h.y()}};
+            for (int i = 0; i < 4; ++i) {
+                s[i] = cam.world_to_screen(c->position() + c->rotation().rotatedVector({corners[i].x(), corners[i].y(), 0}));
+                poly << QPointF(s[i].x(), s[i].y());
+            }
+            // Solve a x + b y + c = 1/z through three corners.
+            const float rows[9] = {s[0].x(), s[0].y(), 1, s[1].x(), s[1].y(), 1, s[2].x(), s[2].y(), 1};
+            QGenericMatrix<3, 3, float> a(rows);
+            bool ok = false;
+            const QMatrix4x4 inv = QMatrix4x4(a).inverted(&ok);
+            const QVector4D k = inv.map(QVector4D(1 / s[0].z(), 1 / s[1].z(), 1 / s[2].z(), 0));
+            quads.push_back({c->index(), poly, {k.x(), k.y(), k.z()}});
+            box = box.united(poly.boundingRect());
+        }
+        box = box.intersected(QRectF(0, 0, cam.width(), cam.height()));
+        const int w = static_cast<int>(box.width()) / step + 1, hgt = static_cast<int>(box.height()) / step + 1;
+        std::vector<int> owner(static_cast<std::size_t>(w * hgt), -1);
+        for (int j = 0; j < hgt; ++j)
+            for (int i = 0; i < w; ++i) {
+                const QPointF p(box.left() + i * step, box.top() + j * step);
+                float best = 0;
+                for (const Quad& q : quads) {
+                    if (!q.outline.containsPoint(p, Qt::OddEvenFill)) continue;
+                    const float inv_depth = q.plane.x() * static_cast<float>(p.x()) + q.plane.y() * static_cast<float>(p.y()) + q.plane.z();
+                    if (inv_depth > best) {
+                        best = inv_depth;
+                        owner[static_cast<std::size_t>(j * w + i)] = q.object;
+                    }
+                }
+            }
+        // Distance (in samples, 8-connected) from each sample to one of another owner; the farthest wins.
+        std::vector<int> dist(owner.size(), 0);
+        const auto at = [&](int i, int j) -> int& { return dist[static_cast<std::size_t>(j * w + i)]; };
+        const auto own = [&](int i, int j) { return i < 0 || j < 0 || i >= w || j >= hgt ? -2 : owner[static_cast<std::size_t>(j * w + i)]; };
+        for (int j = 0; j < hgt; ++j)
+            for (int i = 0; i < w; ++i) {
+                if (own(i, j) < 0) continue;
+                int d = 1 << 20;
+                for (auto [di, dj] : {std::pair{-1, 0}, {0, -1}, {-1, -1}, {1, -1}})
+                    d = std::min(d, own(i + di, j + dj) == own(i, j) ? at(i + di, j + dj) + 1 : 1);
+                at(i, j) = d;
+            }
+        std::map<int, int> best;
+        for (int j = hgt - 1; j >= 0; --j)
+            for (int i = w - 1; i >= 0; --i) {
+                if (own(i, j) < 0) continue;
+                int d = at(i, j);
+                for (auto [di, dj] : {std::pair{1, 0}, {0, 1}, {1, 1}, {-1, 1}})
+                    d = std::min(d, own(i + di, j + dj) == own(i, j) ? at(i + di, j + dj) + 1 : 1);
+                at(i, j) = d;
+                if (d > best[own(i, j)]) {
+                    best[own(i, j)] = d;
+                    centre[own(i, j)] = QPointF(box.left() + i * step, box.top() + j * step);
+                }
+            }
+    }
+};
+
+// A hand of `n` cards (hearts trump) laid out and playable at the user's turn: the first n of the
+// thirteen dealt, the others gone as if played.
+void my_turn_with(testing::FlowFixture& f, int n) {
+    my_turn(f);
+    for (int i = n; i < 13; ++i) {
+        drag& c = f.card(i);
+        c.set_layer(engine::Layer::cards);
+        c.set_active(false);
+        c.state = card_Status::lock_;
+        c.set_collider(false);
+    }
+    f.table.trick_0 = 13 - n;
+    f.table.dast_Man_Tafkik_Sort2();
+    f.table.chidan_Dast_Man_Moratab(true);
+    f.table.set_dast_play();
+}
+
+// What the player presses is what he gets: for every hand from 1 to 13 cards, in a portrait and
+// a wide window, a press at the centre of each card's visible part takes that card, and a press on
+// the cloth takes none.
+TEST(TableViewMouse, APressTakesTheCardShownUnderIt) {
+    for (const QSize size : {QSize(405, 720), QSize(1280, 720)}) {
+        for (int n = 1; n <= 13; ++n) {
+            SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()) + ", " + std::to_string(n) + " cards");
+            testing::FlowFixture f;
+            my_turn_with(f, n);
+            WindowedTable w(f.table.canvas(), size);
+            const engine::Camera& cam = f.table.camera();
+            std::vector<const drag*> hand;
+            for (const auto& list : f.table.dast_Man)
+                for (int o : list) hand.push_back(&f.card(o));
+            ASSERT_EQ(hand.size(), static_cast<std::size_t>(n));
+            const VisibleParts parts(cam, hand);
+            ASSERT_EQ(parts.centre.size(), hand.size());
+            for (const auto& [object, centre] : parts.centre) {
+                const QPoint p = w.at(centre);
+                w.press(p);
+                EXPECT_EQ(f.table.touches().pressed(), &f.card(object)) << "card " << object << " at " << centre.x() << "," << centre.y();
+                w.release(p);
+                EXPECT_TRUE(f.sent("card").empty());
+                f.run(0.5);  // back in its place
+            }
+            w.press(w.at(cam, {-4, 0, 26}));
+            EXPECT_EQ(f.table.touches().pressed(), nullptr);
+            w.release(w.at(cam, {-4, 0, 26}));
+        }
+    }
+}
+
+// Every part of the table lies inside the window, in portrait and wide windows: the icons, the
+// counters, the timer, the trump badge, the own-turn plate, the trump panel, the end panel and its
+// OK; every card of a trick and every won trick's pile; and a card on the table is drawn big enough
+// to read.
+TEST(TableViewLayout, EveryPartOfTheTableLiesInsideTheWindow) {
+    for (const QSize size : {QSize(405, 720), QSize(720, 1280), QSize(1280, 720), QSize(1920, 1080)}) {
+        const std::string at = std::to_string(size.width()) + "x" + std::to_string(size.height());
+        testing::FlowFixture f;
+        my_turn(f);
+        f.table.turn_show(0);
+        f.table.hokm_badge_show(1);
+        WindowedTable w(f.table.canvas(), size);
+        f.run(0.1);
+        const QRectF win(QPointF(0, 0), QSizeF(size));
+        const auto inside = [&](const char* name) {
+            QQuickItem* item = WindowedTable::find(w.view.get(), QString::fromLatin1(name));
+            ASSERT_NE(item, nullptr) << name;
+            EXPECT_TRUE(item->isVisible()) << at << " " << name;
+            // With what is shown hanging off it (an icon's name plate).
+            std::function<QRectF(QQuickItem*)> drawn = [&](QQuickItem* i) {
+                QRectF r = i->mapRectToScene(QRectF(0, 0, i->width(), i->height()));
+                for (QQuickItem* c : i->childItems())
+                    if (c->isVisible()) r = r.united(drawn(c));
+                return r;
+            };
+            const QRectF r = drawn(item);
+            EXPECT_TRUE(win.contains(r)) << at << " " << name << " at " << r.x() << "," << r.y() << " " << r.width() << "x"
+                                         << r.height();
+        };
+        for (const char* name : {"player_1", "player_2", "player_3", "hand_counters", "trump_badge", "turn_timer", "own_turn"})
+            inside(name);
+        f.hud().suits()->set_active(true, true);
+        f.run(0.1);
+        inside("trump_panel");
+        f.hud().suits()->set_active(false, false);
+        f.core().players_Id = {"u_me", "u_b", "u_c", "u_a"};
+        f.hud().end_game()->show(true, 100, 30, true, {"Ava", "Bahar", "Cyrus", "Ali"}, 3, 3, 1, 0, 0, 0, 0,
+                                 "u_me,u_c", "");
+        f.run(0.1);
+        inside("end_game");
+        inside("btn_ok");
+
+        // The cards: a trick's four throws land around the middle of the cloth; seven piles a side.
+        const engine::Camera& cam = f.table.camera();
+        const auto card_inside = [&](QVector3D centre, QVector3D euler, const std::string& what) {
+            const QQuaternion r = engine::rotation_from_euler(euler);
+            const QVector3D h = geometry::card_size / 2;
+            for (const QVector2D k : {QVector2D(-1, -1), QVector2D(1, -1), QVector2D(1, 1), QVector2D(-1, 1)}) {
+                const QPointF p = w.at_f(cam, centre + r.rotatedVector({k.x() * h.x(), k.y() * h.y(), 0}));
+                EXPECT_TRUE(win.contains(p)) << at << " " << what << " corner at " << p.x() << "," << p.y();
+            }
+        };
+        for (const QVector3D spot : {QVector3D(0, 0, 2), QVector3D(8, 0, 9), QVector3D(0, 0, 16), QVector3D(-8, 0, 9)})
+            card_inside(spot, {90, 0, 0}, "trick card");
+        for (int t = 1; t <= 7; ++t) {
+            card_inside(geometry::pile_02(t), geometry::pile_02_rotation, "pile 02/" + std::to_string(t));
+            card_inside(geometry::pile_13(t), geometry::pile_13_rotation, "pile 13/" + std::to_string(t));
+        }
+        // A card lying in the middle of the trick, in the window's pixels: long side and short side.
+        const QPointF top = w.at_f(cam, {0, 0, 9 + geometry::card_size.y() / 2});
+        const QPointF bottom = w.at_f(cam, {0, 0, 9 - geometry::card_size.y() / 2});
+        const QPointF left = w.at_f(cam, {-geometry::card_size.x() / 2, 0, 9});
+        const QPointF right = w.at_f(cam, {geometry::card_size.x() / 2, 0, 9});
+        const double tall = bottom.y() - top.y(), wide = right.x() - left.x();
+        std::cout << at << ": a trick card is drawn " << wide << " x " << tall << " pixels\n";
+        // At the phone's smallest window 45 by 43; its corner index, big at both ends, is what reads.
+        EXPECT_GE(wide, 45) << at;
+        EXPECT_GE(tall, 42) << at;
+    }
 }
 
 // The mouse on the window: a press on a card of the hand, a drag onto the cloth and the release
@@ -338,6 +542,58 @@ TEST(TableViewDrawn, TheMousePicksTheCardDrawnUnderIt) {
         w.press(w.at(cam, f.card(target).position()));
         EXPECT_EQ(f.table.touches().pressed(), &f.card(target));
         w.release(w.at(cam, f.card(target).position()));
+    }
+}
+
+// Drawn on a display: where the camera model says a card of the hand shows, the picture does show
+// it. Each card in turn is turned over where it lies (its back, red, to the camera; its outline the
+// same), and the centre of its visible part must turn red; for hands of 13 and 6 in a portrait
+// window and of 10 in a wide one. The press there takes that card.
+TEST(TableViewDrawn, EachCardShowsWhereAPressTakesIt) {
+    if (QGuiApplication::platformName() == "offscreen") GTEST_SKIP() << "the 3-D view draws only on a display";
+    for (const auto& [size, n] : {std::pair{QSize(405, 720), 13}, {QSize(405, 720), 6}, {QSize(1280, 720), 10}}) {
+        {
+            SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()) + ", " + std::to_string(n));
+            testing::FlowFixture f;
+            my_turn_with(f, n);
+            WindowedTable w(f.table.canvas(), size);
+            const auto grab = [&] {
+                f.run(1.0 / 30);
+                return w.window.grabWindow().convertToFormat(QImage::Format_RGB32);
+            };
+            // Shown on the screen first: a window not yet exposed is grabbed at one pixel a unit.
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+            (void)grab();
+            const QImage base = grab();
+            std::vector<const drag*> hand;
+            for (const auto& list : f.table.dast_Man)
+                for (int o : list) hand.push_back(&f.card(o));
+            const VisibleParts parts(f.table.camera(), hand);
+            for (const auto& [object, centre] : parts.centre) {
+                drag& c = f.card(object);
+                const QQuaternion lying = c.rotation();
+                c.set_rotation(lying * QQuaternion::fromAxisAndAngle(0, 1, 0, 180));
+                const QImage turned = grab();
+                c.set_rotation(lying);
+                const QPointF p = w.at_f(centre) * turned.devicePixelRatio();
+                int red = 0;
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx) {
+                        const QPoint q(static_cast<int>(p.x()) + dx, static_cast<int>(p.y()) + dy);
+                        const QRgb x = turned.pixel(q), was = base.pixel(q);
+                        // Now the back's red or its gold stars, where the face was before.
+                        const bool back = (qRed(x) > 80 && qRed(x) > 2 * qGreen(x)) ||
+                                          (qRed(x) > 150 && qGreen(x) > 100 && qRed(x) - qBlue(x) > 80);
+                        if (back && x != was) ++red;
+                    }
+                EXPECT_GE(red, 13) << "card " << object << " is not drawn on top at " << centre.x() << "," << centre.y();
+                f.run(1.0 / 30);
+                w.press(w.at(centre));
+                EXPECT_EQ(f.table.touches().pressed(), &f.card(object));
+                w.release(w.at(centre));
+                f.run(0.5);
+            }
+        }
     }
 }
 

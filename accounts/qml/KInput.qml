@@ -36,6 +36,7 @@ Rectangle {
         inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
                           | (root.model && root.model.password ? Qt.ImhSensitiveData | Qt.ImhHiddenText : 0)
         onTextEdited: if (root.model) root.model.edit(text)
+        onAccepted: if (root.model) root.model.submit()
         onActiveFocusChanged: if (root.model) root.model.report_focus(activeFocus)
     }
     Text {
@@ -47,7 +48,8 @@ Rectangle {
         font.family: Style.fontFamily
         font.pixelSize: Style.textSize
         verticalAlignment: Text.AlignVCenter
-        horizontalAlignment: input.horizontalAlignment
+        // A right-to-left hint reads from the right, even over a field typed left to right.
+        horizontalAlignment: root.model && root.model.placeholder.rtl ? Text.AlignRight : input.horizontalAlignment
         elide: Text.ElideRight
     }
     // A padlock on an address the user may not change.

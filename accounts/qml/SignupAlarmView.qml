@@ -11,7 +11,7 @@ Item {
 
     KPanel {
         id: sheet
-        width: parent.width - 60
+        width: Math.min(parent.width, 720) - 60
         height: column.implicitHeight + 96
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom

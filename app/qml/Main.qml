@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Window
 import Kestrelo.Core
 
-// The window: a phone-shaped canvas 720 units wide, scaled to the window, drawing every panel of the
-// main scene in its drawing order. The table scene's layer sits above the lobby's.
+// The window: a canvas at least 720 units wide and 1280 tall, scaled to fit the window (a portrait
+// window gives a canvas 720 wide, a wide one a canvas 1280 tall), drawing every panel of the main
+// scene in its drawing order. The table scene's layer sits above the lobby's.
 Window {
     id: window
     required property var scene
@@ -15,11 +16,20 @@ Window {
     color: "black"
     title: "Kestrelo"
 
+    // The back key is the canvas's: when the field that had the keyboard goes (a form closed), the
+    // canvas takes it back, or Escape would reach nothing for the rest of the run.
+    onActiveFocusItemChanged: {
+        if (!activeFocusItem || activeFocusItem === contentItem)
+            canvas.forceActiveFocus()
+    }
+
     Item {
         id: canvas
-        width: 720
-        height: window.height * 720 / window.width
-        scale: window.width / 720
+        objectName: "canvas"
+        readonly property real units: Math.min(window.width / 720, window.height / 1280)
+        width: window.width / units
+        height: window.height / units
+        scale: units
         transformOrigin: Item.TopLeft
         focus: true
         Keys.onBackPressed: scene.mainPanel.back_key()

@@ -2,8 +2,9 @@
 // card back, the trump badges (images/suit<hokm>.png), the crown, and the cloth textures
 // (images/tex/...). Everything is vector drawing with QPainter, so the art has no binary sources.
 //
-// Suits by number: 0 spades, 1 hearts, 2 clubs, 3 diamonds. Black and red alternate in number order,
-// which the hand's suit order relies on to keep neighbouring suits in different colours.
+// Suits by number: 0 spades, 1 hearts, 2 clubs, 3 diamonds. Dark (black spades, deep green clubs)
+// and red alternate in number order, which the hand's suit order relies on to keep neighbouring
+// suits in different colours.
 // Face f shows suit f / 13 and, within the suit, the ace first, then 2 to king.
 //
 // Usage: kestrelo_card_art OUTPUT_DIR FONT_DIR
@@ -25,13 +26,15 @@ constexpr int W = 280, H = 392;  // 5 : 7, like the card body
 constexpr double corner = 20;
 
 const QColor ink_black(0x1b, 0x1f, 0x2a);
+// Clubs are a deep green: small on the table, a black club and a black spade are one blot.
+const QColor ink_club(0x0b, 0x5e, 0x34);
 const QColor ink_red(0xc8, 0x1e, 0x32);
 const QColor gold(0xd4, 0xa2, 0x3c);
 const QColor deep_blue(0x1f, 0x3f, 0x8a);
 const QColor paper(0xfd, 0xfb, 0xf5);
 
 bool is_red(int suit) { return suit == 1 || suit == 3; }
-QColor suit_color(int suit) { return is_red(suit) ? ink_red : ink_black; }
+QColor suit_color(int suit) { return is_red(suit) ? ink_red : suit == 2 ? ink_club : ink_black; }
 
 QString family_sans, family_serif, family_persian;
 
@@ -148,7 +151,8 @@ void card_paper(QPainter& g) {
 }
 
 // Rank and suit in the top-left corner, big: in the fan of the hand only the left third of a card
-// shows. The bottom-right corner repeats them small, turned round.
+// shows. The bottom-right corner repeats them turned round, big enough to read on a card thrown
+// onto the table upside down.
 void corner_index(QPainter& g, int suit, int rank) {
     QFont f(family_sans);
     f.setBold(true);
@@ -162,10 +166,10 @@ void corner_index(QPainter& g, int suit, int rank) {
     g.save();
     g.translate(W, H);
     g.rotate(180);
-    f.setPixelSize(rank == 10 ? 27 : 31);
+    f.setPixelSize(rank == 10 ? 40 : 46);
     g.setFont(f);
-    g.drawText(QRectF(3, 6, 34, 34), Qt::AlignHCenter | Qt::AlignVCenter, rank_text(rank));
-    pip(g, suit, QPointF(20, 54), 20);
+    g.drawText(QRectF(2, 4, 50, 50), Qt::AlignHCenter | Qt::AlignVCenter, rank_text(rank));
+    pip(g, suit, QPointF(27, 78), 30);
     g.restore();
 }
 
@@ -191,8 +195,9 @@ std::vector<Place> pip_places(int rank) {
 }
 
 void number_face(QPainter& g, int suit, int rank) {
-    const double left = 114, right = 206, top = 64, bottom = H - 64;
-    const double size = rank >= 9 ? 44 : 50;
+    // Clear of both corners' indices.
+    const double left = 112, right = 198, top = 64, bottom = H - 64;
+    const double size = rank >= 9 ? 42 : 46;
     for (const Place& p : pip_places(rank)) {
         const double x = p.col < 0 ? left : p.col > 0 ? right : (left + right) / 2;
         const double y = top + (bottom - top) * p.row;
@@ -290,7 +295,7 @@ void headdress(QPainter& g, int rank, QPointF base, const QColor& accent) {
 }
 
 void court_face(QPainter& g, int suit, int rank) {
-    const QRectF frame(92, 24, W - 92 - 42, H - 48);
+    const QRectF frame(92, 24, W - 92 - 58, H - 48);
     const QColor accent = is_red(suit) ? deep_blue : ink_red;
     const QColor ink = suit_color(suit);
     QLinearGradient lg(frame.topLeft(), frame.bottomRight());

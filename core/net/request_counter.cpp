@@ -9,6 +9,11 @@ std::int64_t next_cc(std::int64_t cc) {
     return cc + 1;
 }
 
+bool cc_before(std::int64_t a, std::int64_t b) {
+    const std::int64_t back = ((b - a) % kMaxRequestCounter + kMaxRequestCounter) % kMaxRequestCounter;
+    return back > 0 && back <= kMaxRequestCounter / 2;
+}
+
 std::int64_t start_cc(std::int64_t stored_user_counter) {
     if (stored_user_counter < 0 || stored_user_counter > kMaxRequestCounter) return 1;
     const std::int64_t start = stored_user_counter + 1000;

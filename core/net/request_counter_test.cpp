@@ -10,6 +10,18 @@ TEST(RequestCounter, NextWrapsToOneAndNeverZero) {
     for (auto [cc, next] : cases) EXPECT_EQ(next_cc(cc), next) << cc;
 }
 
+TEST(RequestCounter, OrderAcrossTheWrap) {
+    struct Case {
+        std::int64_t a, b;
+        bool before;
+    };
+    const Case cases[] = {
+        {1, 2, true},      {2, 1, false},      {5, 5, false},        {99999, 1, true},
+        {99990, 3, true},  {3, 99990, false},  {1, 50000, true},     {1, 50001, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cc_before(c.a, c.b), c.before) << c.a << " before " << c.b;
+}
+
 TEST(RequestCounter, StartsAThousandPastTheStoredCounter) {
     struct Case {
         std::string_view stored;

@@ -5,6 +5,7 @@
 
 #include "net/core_replies.h"
 #include "net/request.h"
+#include "net/request_counter.h"
 #include "net/transport.h"
 
 namespace net {
@@ -25,6 +26,15 @@ void StreamOrder::dictionary_add(std::string_view key, std::int64_t value) {
     reqLose_dic.insert_or_assign(std::string(key), value);
     // A re-based personal stream is numbered afresh: pieces held under the old numbers are void.
     if (key == kPersonal) chunk_dic.clear();
+}
+
+void StreamOrder::rebase_personal(std::int64_t handshake_cc) {
+    dictionary_add(kPersonal, handshake_cc);
+    personal_base_cc_ = handshake_cc;
+}
+
+bool StreamOrder::stale_reply(std::int64_t cc) const {
+    return cc != 0 && personal_base_cc_ != 0 && cc_before(cc, personal_base_cc_);
 }
 
 void StreamOrder::dictionary_dell(std::optional<std::string_view> t_id) {
@@ -60,10 +70,10 @@ bool StreamOrder::piece_arrived(std::string_view chunk_info) const {
     const auto c = std::from_chars(chunk_info.data(), chunk_info.data() + slash, counter);
     const auto i = std::from_chars(chunk_info.data() + slash + 1, chunk_info.data() + chunk_info.size(), index);
     if (c.ec != std::errc{} || i.ec != std::errc{}) return false;
-    // Handled, waiting whole in the buffer, or this very piece already stored.
-    if (counter < expected(kPersonal).value_or(0) || buffered(kPersonal, counter)) return true;
+    // A piece is asked for only while its message is partly here: once that message is whole,
+    // handled, dropped, or void because the stream was renumbered (a sync), nothing will answer.
     const auto it = chunk_dic.find(counter);
-    return it != chunk_dic.end() && it->second.pieces.contains(index);
+    return it == chunk_dic.end() || it->second.pieces.contains(index);
 }
 
 std::size_t StreamOrder::chunk_bytes() const {
@@ -101,6 +111,11 @@ std::optional<std::string> StreamOrder::reassemble(const ChunkPiece& piece, Stre
 
     chunk_dic.erase(chunk_dic.begin(), chunk_dic.lower_bound(E));  // partials of messages already handled
     if (C < E) return std::nullopt;
+    if (piece.cc && stale_reply(*piece.cc)) {
+        transport_.log("personal stream: a piece of the reply to request " + std::to_string(*piece.cc) +
+                       ", sent before the stream was renumbered, dropped");
+        return std::nullopt;
+    }
     transport_.requestListDell_Add(piece.cc ? std::to_string(*piece.cc) : piece_key(C, piece.index));
 
     auto it = chunk_dic.find(C);
@@ -136,8 +151,8 @@ std::optional<std::string> StreamOrder::reassemble(const ChunkPiece& piece, Stre
     std::string whole;
     whole.reserve(partial.bytes);
     for (auto& [index, text] : partial.pieces) whole += text;
-    // The pieces' own keys have done their work: the message's lost-piece records now count as
-    // answered through the ordering state, and nothing else would ever match these keys.
+    // The pieces' own keys have done their work: with the partial gone, the message's lost-piece
+    // records count as answered through the ordering state, and nothing else would match these keys.
     const std::string prefix = std::to_string(C) + "/";
     std::erase_if(transport_.requestListDel, [&](const std::string& ack) { return ack.starts_with(prefix); });
     chunk_dic.erase(it);
@@ -154,6 +169,11 @@ void StreamOrder::order(receive_Base message, std::string_view text, Arrival arr
     const auto e = counter_dic.find(message.id);
     if (e == counter_dic.end()) return;
     if (message.cc == 0 && message.sender == who.my_id) return;  // our own action echoed to the table
+    if (message.id == kPersonal && stale_reply(message.cc)) {
+        transport_.log("personal stream: the reply to request " + std::to_string(message.cc) +
+                       ", sent before the stream was renumbered, dropped");
+        return;
+    }
     message.data = std::string(text);
 
     const std::int64_t E = e->second;

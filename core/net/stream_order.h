@@ -55,6 +55,9 @@ public:
     std::vector<receive_Base> zarfZakhireh;                        // early messages, any stream
 
     void dictionary_add(std::string_view key, std::int64_t value);  // E and L of a stream ("0": drops held pieces)
+    // A handshake request (time or sync) renumbers the personal stream: it expects the reply under
+    // the request's own counter, and a reply to any request sent before it is of the old stream.
+    void rebase_personal(std::int64_t handshake_cc);
     void dictionary_dell(std::optional<std::string_view> t_id);     // forgets the stream and its early messages
     bool zarfzakhireh_Add(receive_Base message);                     // false when already held
 
@@ -75,7 +78,8 @@ public:
     // What the request checker consults.
     std::optional<std::int64_t> expected(std::string_view stream) const;
     bool buffered(std::string_view stream, std::int64_t counter) const;
-    bool piece_arrived(std::string_view chunk_info) const;  // counter "/" index
+    // The piece (counter "/" index) is in, or its message no longer waits for pieces.
+    bool piece_arrived(std::string_view chunk_info) const;
 
 private:
     void acknowledge(const receive_Base& m, Who who);
@@ -83,6 +87,10 @@ private:
     void request_messages(const std::string& stream, std::int64_t from, std::int64_t to, std::int64_t time);
     void request_piece(std::int64_t counter, int index, std::int64_t time);
     std::size_t chunk_bytes() const;
+    // A personal message answering a request from before the last handshake: its counter is of the
+    // stream that handshake ended, and handled it would stand in for (and drop) a message of this one.
+    bool stale_reply(std::int64_t cc) const;
+    std::int64_t personal_base_cc_ = 0;  // the last handshake request's counter; 0 before the first
 
     Transport& transport_;
 };

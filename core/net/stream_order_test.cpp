@@ -185,6 +185,78 @@ TEST_F(StreamOrderTest, LostPieceRequestsCoverEveryOtherPieceAndEndWhenItArrives
     EXPECT_TRUE(transport.requestList.empty());
 }
 
+// A seated player's sync reply is split and numbered by the sync's counter; once whole, the sync
+// renumbers the personal stream from 1 and its pieces' keys are gone. Its piece requests must still
+// end, or the checker abandons one 12 s later and the reconnect splits the next sync reply again.
+TEST_F(StreamOrderTest, PieceRequestsEndWithTheirMessageAcrossARenumberedStream) {
+    struct Case {
+        const char* name;
+        std::vector<int> arrivals;  // piece indexes in arrival order (of a three-piece message)
+        bool renumber;              // the whole message is a sync reply
+    };
+    const Case cases[] = {
+        {"sync reply, pieces in order", {1, 2, 3}, true},
+        {"sync reply, last piece first", {3, 1, 2}, true},
+        {"ordinary message", {2, 3, 1}, false},
+        {"first piece only, then a sync elsewhere renumbers", {2}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        transport.requestList.clear();
+        transport.requestListDel.clear();
+        order.dictionary_add("0", 1005);
+        const char* payload[] = {"", R"({"counter":1005,"cc":1005,)", R"("part":"sync_tbl_p",)", R"("x":1})"};
+        std::optional<std::string> whole;
+        for (int i : c.arrivals) {
+            whole = piece("#1005," + std::to_string(i) + ",3,cc1005#" + payload[i]);
+            now += 40;  // a real round trip apart
+        }
+        EXPECT_EQ(whole.has_value(), c.arrivals.size() == 3);
+        if (whole) arrive(*whole, Stream::personal, /*pieced=*/true);
+        if (c.renumber) order.dictionary_add("0", 1);
+        for (int pass = 0; pass < 14; ++pass) {  // past the 4 R at which a request is abandoned
+            now += 1000;
+            EXPECT_FALSE(transport.timerRequestCheck(order).has_value()) << "pass " << pass;
+        }
+        EXPECT_TRUE(transport.requestList.empty());
+        EXPECT_TRUE(received().empty()) << "no piece was asked for";
+    }
+}
+
+// A reply the server sent before it took the client's sync (held up on the way) arrives after the
+// sync renumbered the stream: its old counter must not pass for a message of the new stream, or the
+// client asks for "missing" messages the server never sent and, 12 s later, reconnects again.
+TEST_F(StreamOrderTest, RepliesToRequestsFromBeforeAHandshakeAreOfTheOldStream) {
+    struct Case {
+        const char* name;
+        std::int64_t sync_cc;
+        std::string arrival;  // whole message, or a piece when it starts with '#'
+        bool handled;
+    };
+    const Case cases[] = {
+        {"reply to an older request", 2000, R"({"counter":5,"cc":1990,"part":"my_t_c"})", false},
+        {"first piece of an older reply", 2000, "#5,1,2,cc1990#{\"counter\":5,", false},
+        {"older across the wrap", 3, R"({"counter":5,"cc":99998,"part":"my_t_c"})", false},
+        {"reply to a request sent after the sync", 2000, R"({"counter":1,"cc":2001,"part":"my_t_c"})", true},
+        {"after the sync, across the wrap", 99999, R"({"counter":1,"cc":2,"part":"my_t_c"})", true},
+        {"a push carries no cc", 2000, R"({"counter":1,"part":"news"})", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        handled.clear();
+        transport.requestList.clear();
+        order.rebase_personal(c.sync_cc);
+        order.dictionary_add("0", 1);  // the sync reply is in: the stream restarts at 1
+        if (c.arrival.front() == '#')
+            piece(c.arrival);
+        else
+            arrive(c.arrival);
+        EXPECT_EQ(handled.size(), c.handled ? 1u : 0u);
+        EXPECT_TRUE(transport.requestList.empty()) << "nothing asked for";
+        EXPECT_TRUE(order.zarfZakhireh.empty());
+    }
+}
+
 TEST_F(StreamOrderTest, PiecesOfHandledMessagesAreDropped) {
     order.dictionary_add("0", 8);
     EXPECT_FALSE(piece("#7,1,2#{}"));

@@ -16,10 +16,13 @@ Item {
     }
     // Faint suit marks across the cloth.
     Repeater {
-        model: 14
+        id: marks
+        // Four to a row in a portrait canvas, as many as fill a wide one.
+        readonly property int columns: Math.ceil(root.width / 190)
+        model: columns * Math.ceil((root.height - 200) / 270)
         Text {
-            readonly property int col: index % 4
-            readonly property int row: Math.floor(index / 4)
+            readonly property int col: index % marks.columns
+            readonly property int row: Math.floor(index / marks.columns)
             x: col * 190 + (row % 2) * 95 - 20
             y: 260 + row * 270
             text: ["\u2660", "\u2665", "\u2666", "\u2663"][(index + row) % 4]

@@ -15,11 +15,17 @@ Item {
 
     KPanel {
         id: box
-        width: parent.width - 80
+        width: Math.min(parent.width, 720) - 80
         height: column.implicitHeight + 72
         anchors.horizontalCenter: parent.horizontalCenter
         // The box's position is its centre's offset below the middle of the screen (negative: lower).
         y: parent.height / 2 - (controller ? controller.main_pnl.y : 0) - height / 2
+        // A notice that closes by itself goes at a tap, and the tap goes on to what lies beneath.
+        MouseArea {
+            anchors.fill: parent
+            enabled: controller ? !controller.button_row.active && !controller.pnl_lock_screen.active : false
+            onPressed: (mouse) => { controller.notice_tapped(); mouse.accepted = false }
+        }
 
         Column {
             id: column

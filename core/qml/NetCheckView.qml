@@ -9,7 +9,7 @@ Item {
     MouseArea { anchors.fill: parent }
     KPanel {
         visible: controller && controller.pnl_ui_GO.active
-        width: parent.width - 100
+        width: Math.min(parent.width, 720) - 100
         height: 420
         anchors.centerIn: parent
         Column {

@@ -6,8 +6,9 @@ Item {
     property var controller
     anchors.fill: parent
     Rectangle {
-        x: 30; y: 180
-        width: parent.width - 60
+        y: 180
+        width: Math.min(parent.width, 720) - 60
+        x: (parent.width - width) / 2
         height: 96
         radius: 20
         color: "#2a3b1f"

@@ -239,7 +239,10 @@ public:
     // Typing in the view; ignored while the field is read-only.
     Q_INVOKABLE void edit(const QString& typed);
     Q_INVOKABLE void report_focus(bool f) { set_focused(f); }
+    // Enter (or the keyboard's done key) in the field: the form's own button acts.
+    Q_INVOKABLE void submit() { emit submitted(); }
 signals:
+    void submitted();
     void textChanged();
     void changed();
     void focusedChanged();

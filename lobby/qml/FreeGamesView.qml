@@ -9,7 +9,7 @@ Item {
     MouseArea { anchors.fill: parent }
     KPanel {
         id: box
-        width: parent.width - 60
+        width: Math.min(parent.width, 720) - 60
         height: Math.min(parent.height - 260, column.implicitHeight + 60)
         anchors.centerIn: parent
         Column {

@@ -8,7 +8,7 @@ Item {
     Rectangle { anchors.fill: parent; color: "#99000000" }
     MouseArea { anchors.fill: parent }
     KPanel {
-        width: parent.width - 120
+        width: Math.min(parent.width, 720) - 120
         height: 440
         anchors.centerIn: parent
         Column {

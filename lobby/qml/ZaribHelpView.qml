@@ -8,7 +8,7 @@ Item {
     Rectangle { anchors.fill: parent; color: "#99000000" }
     MouseArea { anchors.fill: parent }
     KPanel {
-        width: parent.width - 60
+        width: Math.min(parent.width, 720) - 60
         height: Math.min(parent.height - 260, column.implicitHeight + 60)
         anchors.centerIn: parent
         Column {

@@ -6,6 +6,12 @@
 #include "service/secure_random.h"
 
 namespace service {
+
+hokm::Strength bot_strength_for(const GameSettings& settings, int stake_row) {
+    if (settings.bot_strength) return *settings.bot_strength;
+    return stake_row <= 0 ? hokm::Strength::easy : stake_row <= 2 ? hokm::Strength::normal : hokm::Strength::strong;
+}
+
 namespace {
 
 constexpr std::size_t kPickAmong = 64;  // idle bots looked at for a pick

@@ -5,9 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "hokm/bot_policy.h"
+#include "service/config.h"
 #include "service/storage/storage.h"
 
 namespace service {
+
+// How well the bots at a table of stake row `stake_row` play: as the setting says when it names a
+// strength; else the beginners' row gets easy bots, the next two rows normal ones, the rest strong.
+hokm::Strength bot_strength_for(const GameSettings& settings, int stake_row);
 
 // The bot players: accounts of their own kind, made on demand with everyday Persian and English
 // names, levels spread over 1 to 15 and chips enough to play, and never at two tables at once.

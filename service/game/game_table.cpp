@@ -48,7 +48,7 @@ GameTable::GameTable(std::string table_id, net::Bytes key, std::uint64_t seed, c
     config.seed = seed;
     for (std::size_t i = 0; i < 4; ++i) config.players[i] = std::to_string(seated_[i].user);
     engine_ = std::make_unique<hokm::GameEngine>(std::move(config));
-    phase_ms = started_ms;
+    opens_ms = started_ms;
 }
 
 const TableSeat& GameTable::at(int position) const {
@@ -98,9 +98,9 @@ void GameTable::add_common(net::OrderedJson& m, std::int64_t counter_t, std::int
     m["msgs"] = "";
 }
 
-net::OrderedJson GameTable::qplay_entry(std::int64_t counter_t, std::int64_t turn_from_ms) const {
+net::OrderedJson GameTable::qplay_entry(std::int64_t counter_t, std::int64_t now_ms) const {
     net::OrderedJson m{{"part", "qplay"}, {"game", "hokm"}, {"res", 7}};
-    add_common(m, counter_t, turn_from_ms);
+    add_common(m, counter_t, now_ms);
     net::OrderedJson players = net::OrderedJson::array();
     for (const auto& s : seated_) players.push_back(std::to_string(s.user));
     m["user_turn"] = "";
@@ -129,7 +129,7 @@ void GameTable::add_snapshot(net::OrderedJson& m, UserId viewer, std::int64_t co
     m["status"] = s.status;
     m["g_status"] = e.g_status();
     m["c_zamin"] = hokm::zamin_text(s.zamin, s.hokm);
-    m["time_ani"] = phase_ms;
+    m["time_ani"] = opens_ms;
     m["play_counter"] = 1;
     net::OrderedJson players = net::OrderedJson::array();
     for (const auto& p : e.players()) players.push_back(p);

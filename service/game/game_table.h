@@ -55,7 +55,9 @@ public:
     std::vector<std::string> human_sids() const;
 
     // --- the move awaited
-    std::int64_t phase_ms = 0;  // server time of the message that dates the current phase
+    // When the awaited move opens: its message's time plus the animation the clients run after it.
+    // A person's clock counts from here; a returning player's snapshot dates the phase with it.
+    std::int64_t opens_ms = 0;
     std::int64_t due_ms = 0;    // when the mover (bot) moves, or the human's time runs out
     std::set<UserId> end_requests;
     std::int64_t ended_ms = 0;      // 0 while the game runs
@@ -65,11 +67,13 @@ public:
     int person_time_outs = 0;        // moves the service made for a person whose time ran out
     std::string result;
     hokm::Shuffler bot_rng{0};  // the bots' own choices, from the seed
+    hokm::Strength bots = hokm::Strength::normal;  // how well the bots play
 
     // The quick-play answer that seats a player: part "qplay", res 7, the table snapshot, and the
-    // `play` message's `cards` and `time` for the ace deal. Holds the table key: never log it.
-    // `turn_from_ms` dates the first move (the message time the clients' clocks count the cut from).
-    net::OrderedJson qplay_entry(std::int64_t counter_t, std::int64_t turn_from_ms) const;
+    // `play` message's `cards` and `time` (the message's own, `now_ms`) for the ace deal: the
+    // clients' clocks stand still through the ace deal and count the cut from its end, as the
+    // service does. Holds the table key: never log it.
+    net::OrderedJson qplay_entry(std::int64_t counter_t, std::int64_t now_ms) const;
     // The snapshot of a game in progress as the user sees it (his own cards in `c_0`..`c_3`), for
     // a player who comes back (`sync_tbl_p`). Holds the table key.
     void add_snapshot(net::OrderedJson& fields, UserId viewer, std::int64_t counter_t, std::int64_t now_ms) const;

@@ -187,7 +187,8 @@ bool QuickPlay::open_table(std::int64_t now) {
         joined[static_cast<std::size_t>(i)] = {e.user, e.name, e.level, e.bot, e.sid};
     }
     const int fee = settings_.stake_table.front().entry_fee;
-    auto table = std::make_unique<GameTable>(keys->id, keys->key, random_u64(), joined,
+    const std::uint64_t seed = settings_.table_seed ? settings_.table_seed() : random_u64();
+    auto table = std::make_unique<GameTable>(keys->id, keys->key, seed, joined,
                                              quick_game_rules(settings_.qplay_hands, settings_.qplay_turn_seconds), now);
     NewGame game{table->id(), table->seed(), {}, {}, 0, fee, now};
     // Positions as the game keeps them, after the ace deal's exchange: 0 and 2 are one team.
@@ -203,6 +204,7 @@ bool QuickPlay::open_table(std::int64_t now) {
         return true;
     }
     table->set_game_id(started.game_id);
+    table->bots = bot_strength_for(settings_, table->rules().level);
     queue_.erase(queue_.begin(), queue_.begin() + kTableSize);
     release_bots_if_alone();
 
@@ -212,10 +214,11 @@ bool QuickPlay::open_table(std::int64_t now) {
         who += (who.empty() ? "" : ",") + std::to_string(s.user) + (s.bot ? " (bot)" : "");
     }
     const net::OrderedJson entry =
-        table->qplay_entry(hub_.table_last_counter(table->id()), TableRunner::first_cut_opens(*table, now));
+        table->qplay_entry(hub_.table_last_counter(table->id()), now);
     for (const auto& s : table->seated())
         if (!s.bot) hub_.push(s.sid, entry);
-    log_("quick-play game " + std::to_string(started.game_id) + " opened for users " + who);
+    log_("quick-play game " + std::to_string(started.game_id) + " opened for users " + who + ", " +
+         hokm::strength_name(table->bots) + " bots");
     runner_.open(std::move(table), now);
     return true;
 }

@@ -13,6 +13,7 @@ namespace service {
 namespace {
 
 using hokm::Phase;
+namespace timing = hokm::choreography;
 
 constexpr int kGameNumber = 1;  // a quick-play table plays one game
 constexpr int kTopLevel = 99;
@@ -65,14 +66,12 @@ GameTable* TableRunner::table_of(UserId user) {
 void TableRunner::open(std::unique_ptr<GameTable> table, std::int64_t now) {
     GameTable& t = *table;
     for (const auto& s : t.seated()) table_by_user_[s.user] = t.id();
-    t.phase_ms = now;
     tables_[t.id()] = std::move(table);
     schedule(t, first_cut_opens(t, now));
 }
 
 std::int64_t TableRunner::first_cut_opens(const GameTable& t, std::int64_t now) {
-    return now + game_timing::kAceThrowMs * static_cast<std::int64_t>(t.engine().ace().cards.size()) +
-           game_timing::kAceSettleMs;
+    return now + timing::ace_deal_ms(static_cast<std::int64_t>(t.engine().ace().cards.size()));
 }
 
 void TableRunner::close(const std::string& id) {
@@ -91,14 +90,12 @@ void TableRunner::schedule(GameTable& t, std::int64_t opens) {
     const hokm::GameEngine& e = t.engine();
     const int mover = e.whose_move();
     if (mover < 0) return;
+    t.opens_ms = opens;
     if (t.at(mover).bot) {
-        const std::int64_t pause = e.phase() == Phase::cut     ? game_timing::kBotCutMs
-                                   : e.phase() == Phase::trump ? game_timing::kBotTrumpMs
-                                                               : game_timing::kBotCardMs;
-        t.due_ms = opens + pause;
+        t.due_ms = opens + timing::bot_pause_ms(e.phase());
     } else {
         // The turn lasts the rules' time, as the client's timer counts it (10 to 30 s).
-        t.due_ms = opens + static_cast<std::int64_t>(hokm::turn_seconds(t.rules())) * 1000 + game_timing::kGraceMs;
+        t.due_ms = opens + static_cast<std::int64_t>(hokm::turn_seconds(t.rules())) * 1000 + timing::kGraceMs;
     }
 }
 
@@ -110,7 +107,7 @@ void TableRunner::tick(std::int64_t now) {
         if (!t) continue;
         if (t->ended_ms != 0) {
             if (!t->standing_written) write_standing(*t);
-            if (t->standing_written && now >= t->ended_ms + game_timing::kCloseAfterMs) close(id);
+            if (t->standing_written && now >= t->ended_ms + kCloseAfterMs) close(id);
             continue;
         }
         if (now < t->due_ms) continue;
@@ -128,8 +125,8 @@ void TableRunner::bot_move(GameTable& t, std::int64_t now) {
     std::optional<hokm::Event> e;
     switch (g.phase()) {
         case Phase::cut: e = g.cut(p, hokm::bot_cut(t.bot_rng)); break;
-        case Phase::trump: e = g.choose_trump(p, hokm::bot_trump(g.first_five(), t.rules().sna, t.bot_rng)); break;
-        case Phase::play: e = g.play(p, hokm::bot_play(g.seat_view(p), t.bot_rng)); break;
+        case Phase::trump: e = g.choose_trump(p, hokm::bot_trump(g.first_five(), t.rules().sna)); break;
+        case Phase::play: e = g.play(p, hokm::bot_play(g.seat_view(p), t.bots, t.bot_rng)); break;
         case Phase::over: return;
     }
     if (!e) e = g.time_out();  // the policy always has a move; keep the game going whatever happens
@@ -146,19 +143,18 @@ void TableRunner::after(GameTable& t, const hokm::Event& e, std::int64_t now, st
         case hokm::Part::cope:
             m["num"] = e.num;
             m["time"] = now;
-            allowance = e.num == 0 ? game_timing::kAfterCutAtZeroMs : game_timing::kAfterCutMs;
+            allowance = e.num == 0 ? timing::kAfterCutAtZeroMs : timing::kAfterCutMs;
             break;
         case hokm::Part::hokm:
             m["suit"] = e.suit;
             m["time"] = now;
-            allowance = game_timing::kAfterTrumpMs;
+            allowance = timing::kAfterTrumpMs;
             break;
         case hokm::Part::card:
             m["card"] = e.card;
             m["time"] = now;
             if (e.trick) t.trick_winners.push_back(e.trick->winner);
-            allowance = e.hand_end ? game_timing::kAfterHandMs : e.trick ? game_timing::kAfterTrickMs
-                                                                         : game_timing::kAfterCardMs;
+            allowance = e.hand_end ? timing::kAfterHandMs : e.trick ? timing::kAfterTrickMs : timing::kAfterCardMs;
             break;
         case hokm::Part::req_end_g:
         case hokm::Part::play: break;
@@ -182,7 +178,6 @@ void TableRunner::after(GameTable& t, const hokm::Event& e, std::int64_t now, st
             m["players_02"] = e.game->players_02;
         }
     }
-    t.phase_ms = now;
     if (e.part != hokm::Part::req_end_g) hub_.broadcast(t.id(), std::move(m));
     if (!e.game) schedule(t, now + allowance);
 }
@@ -220,7 +215,8 @@ void TableRunner::write_standing(GameTable& t) {
     try {
         storage_.finish_game(t.game_id(), t.standing, t.result, t.ended_ms);
         t.standing_written = true;  // also when it was already written: a game ends once
-        log_("quick-play game " + std::to_string(t.game_id()) + " ended: " + t.result);
+        log_("quick-play game " + std::to_string(t.game_id()) + " ended: " + t.result +
+             " moves made for people: " + std::to_string(t.person_time_outs));
     } catch (const std::exception& e) {
         log_(std::string("game ") + std::to_string(t.game_id()) + " could not be written yet: " + e.what());
     }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "hokm/choreography_times.h"
 #include "hokm/shuffle.h"
 #include "service/config.h"
 #include "service/game/game_table.h"
@@ -18,22 +19,8 @@ class Hub;
 struct RequestContext;
 struct Session;
 
-// How long the client animates after each message before the next move can come, in ms. A human's
-// turn starts once his client is done (so his clock is never running while it still animates),
-// and a bot waits as long before its human-looking pause.
-namespace game_timing {
-inline constexpr std::int64_t kAceThrowMs = 1000;     // each card of the ace deal
-inline constexpr std::int64_t kAceSettleMs = 9000;    // the exchange, the gathering and the spread
-inline constexpr std::int64_t kAfterCutMs = 7352;     // the cut and the first five cards
-inline constexpr std::int64_t kAfterCutAtZeroMs = 5715;
-inline constexpr std::int64_t kAfterTrumpMs = 8541 + 8650;  // the rest of the deal to the first lead
-inline constexpr std::int64_t kAfterCardMs = 1000;
-inline constexpr std::int64_t kAfterTrickMs = 3500;
-inline constexpr std::int64_t kAfterHandMs = 14000;   // gathering, the new dealer's deck and the spread
-inline constexpr std::int64_t kGraceMs = 1000;        // a request on its way when the time runs out
-inline constexpr std::int64_t kBotCutMs = 1500, kBotTrumpMs = 2500, kBotCardMs = 1200;
-inline constexpr std::int64_t kCloseAfterMs = 60'000; // an ended table stays for the end panel
-}  // namespace game_timing
+// An ended table stays this long for its end panel.
+inline constexpr std::int64_t kCloseAfterMs = 60'000;
 
 // Plays the games of the quick-play tables: validates the seated humans' moves, moves for the bots
 // after a short pause, plays for a human whose time ran out, broadcasts every move on the table

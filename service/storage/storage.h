@@ -299,6 +299,14 @@ public:
     bool finish_game(std::int64_t game_id, const std::vector<StandingChange>& changes, const std::string& result,
                      std::int64_t now_ms);
     std::optional<GameRow> find_game(std::int64_t game_id);
+    // Games a stopped service left open (it was killed while they ran) end as if by the players'
+    // agreement: every human gets his entry fee back, nobody's score changes. One transaction.
+    struct OpenGamesEnded {
+        int games = 0;
+        int refunds = 0;           // entry fees given back
+        std::int64_t chips = 0;    // given back in all
+    };
+    OpenGamesEnded end_open_games(const std::string& result, std::int64_t now_ms);
 
     // --- profiles (storage_profiles.cpp) ---------------------------------------------------------
     // What a profile shows beyond the user row; nullopt for an unknown user.

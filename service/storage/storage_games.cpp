@@ -1,5 +1,6 @@
 // Bots and games in the database: the entry fee and the game's row go together, and so do the
 // players' new standings and the game's result.
+#include <charconv>
 #include <string>
 
 #include "service/storage/storage.h"
@@ -113,6 +114,46 @@ bool Storage::finish_game(std::int64_t game_id, const std::vector<StandingChange
     record_game_for_leagues(game_id, changes, now_ms);
     tx.commit();
     return true;
+}
+
+Storage::OpenGamesEnded Storage::end_open_games(const std::string& result, std::int64_t now_ms) {
+    std::lock_guard lock(mu_);
+    OpenGamesEnded out;
+    Transaction tx(db_);
+    struct Open {
+        std::int64_t id, fee;
+        std::string players;
+    };
+    std::vector<Open> open;
+    {
+        auto st = db_.prepare("SELECT id, entry_fee, players FROM games WHERE ended_ms IS NULL ORDER BY id");
+        while (st.step()) open.push_back({st.i64(0), st.i64(1), st.text(2)});
+    }
+    auto refund = db_.prepare("UPDATE users SET chips = chips + ? WHERE id = ? AND is_bot = 0");
+    auto end = db_.prepare("UPDATE games SET ended_ms = ?, result = ? WHERE id = ? AND ended_ms IS NULL");
+    for (const Open& g : open) {
+        std::size_t start = 0;
+        while (start < g.players.size()) {
+            std::size_t comma = g.players.find(',', start);
+            if (comma == std::string::npos) comma = g.players.size();
+            const std::string id = g.players.substr(start, comma - start);
+            start = comma + 1;
+            std::int64_t user = 0;
+            const auto [end_of_id, ec] = std::from_chars(id.data(), id.data() + id.size(), user);
+            if (ec != std::errc{} || end_of_id != id.data() + id.size()) continue;
+            refund.bind(1, g.fee).bind(2, user);
+            refund.run();
+            if (db_.changes() > 0) {
+                ++out.refunds;
+                out.chips += g.fee;
+            }
+        }
+        end.bind(1, now_ms).bind(2, result).bind(3, g.id);
+        end.run();
+        ++out.games;
+    }
+    tx.commit();
+    return out;
 }
 
 std::optional<GameRow> Storage::find_game(std::int64_t game_id) {

@@ -64,8 +64,9 @@ protected:
         config.data_dir = dir.path();
         config.clock = clock;
         config.manual_io = true;
-        config.log = [](std::string_view) {};
+        config.log = [this](std::string_view line) { log.emplace_back(line); };
         config.game.qplay_bot_wait_ms = 0;  // bots at once
+        config.game.bot_strength = bots;
         config.game.qplay_bot_step_ms = 0;
         config.game.qplay_hands = hands;
         svc = std::make_unique<Service>(config);
@@ -212,8 +213,7 @@ protected:
             request([&](std::int64_t cc) { return net::Request().num("cc", cc).str("t_id", m.table_id).str("part", "_5ta"); },
                     "_5ta");
             ASSERT_EQ(five.size(), 5u);
-            hokm::Shuffler rng(1);
-            const int suit = hokm::bot_trump(five, false, rng);
+            const int suit = hokm::bot_trump(five, false);
             request([&](std::int64_t cc) {
                 return net::Request().num("cc", cc).str("table_id", m.table_id).num("play_counter", 1).num("suit", suit).str("part", "hokm");
             });
@@ -229,6 +229,8 @@ protected:
     }
 
     int hands = 1;  // hands to win the game
+    std::optional<hokm::Strength> bots;  // unset: by the table's stake row
+    std::vector<std::string> log;
     int hands_played = 0;
     TempDir dir;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
@@ -279,6 +281,8 @@ TEST_F(GameTest, APersonAndThreeBotsPlayAGameToItsEndAndTheStandingIsWrittenOnce
         advance_to(due());
     }
     ASSERT_TRUE(m.last) << "the game reached its end";
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) { return l.find(", easy bots") != std::string::npos; }))
+        << "a quick game sits at the beginners' stake: easy bots";
     EXPECT_TRUE(resynced);
     EXPECT_FALSE(mine.empty());
     const int winner = m.tricks[0] >= 7 ? 0 : 1;
@@ -341,6 +345,7 @@ class LongerGameTest : public GameTest {
 protected:
     void SetUp() override {
         hands = 2;
+        bots = hokm::Strength::strong;  // the service's setting over the stake
         GameTest::SetUp();
     }
 };
@@ -353,6 +358,7 @@ TEST_F(LongerGameTest, HandFollowsHandUntilAGoalOfTwoIsReached) {
         advance_to(due());
     }
     ASSERT_TRUE(m.last);
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) { return l.find(", strong bots") != std::string::npos; }));
     const net::Json& last = *m.last;
     const int kots = last["team_0_kot"].get<int>() + last["team_1_kot"].get<int>() + last["team_0_h_kot"].get<int>() +
                      last["team_1_h_kot"].get<int>();
@@ -413,7 +419,7 @@ TEST_F(GameTest, WrongRequestsAreRefusedAndTheServicePlaysForASilentPerson) {
             // His time runs the rules' time, after his client has finished animating.
             ++human_turns;
             const std::int64_t d = due();
-            EXPECT_GE(d - t->phase_ms, config.game.qplay_turn_seconds * 1000 + game_timing::kAfterCardMs);
+            EXPECT_EQ(d - t->opens_ms, config.game.qplay_turn_seconds * 1000 + hokm::choreography::kGraceMs);
             const std::size_t seen = m.cards.size() + cope_senders.size() + trump_senders.size();
             advance_to(d - 1);
             EXPECT_EQ(m.cards.size() + cope_senders.size() + trump_senders.size(), seen) << "not before his time is up";

@@ -2,6 +2,7 @@
 // seats, the table's entry, refusals, and the free-game list; and the storage under it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <set>
@@ -163,11 +164,10 @@ TEST_F(QuickPlayTest, BotsJoinOneByOneAfterTheWaitAndTheTableOpensWithItsSnapsho
     ASSERT_TRUE(key);
     EXPECT_EQ(key->size(), 32u);
     EXPECT_EQ(e["counter_t"], 0);
-    // The first move's time: the cutter's clock counts from the end of the ace deal and the spread.
+    // The entry's own time: the cutter's clock stands still through the ace deal and the spread.
+    EXPECT_EQ(e["time"], clock->now_ms());
     const auto ace_cards = hokm::parse_deck_text(e["cards"].get<std::string>());
     ASSERT_TRUE(ace_cards);
-    EXPECT_EQ(e["time"], clock->now_ms() + game_timing::kAceThrowMs * static_cast<std::int64_t>(ace_cards->size()) +
-                             game_timing::kAceSettleMs);
     EXPECT_EQ(e["mute_s"], 1);
     EXPECT_EQ(e["ready"], net::Json::array());
     for (const char* empty : {"bans", "msgs", "title", "desc"}) EXPECT_EQ(e[empty], "") << empty;
@@ -401,6 +401,50 @@ TEST(GameStorage, EntryFeesAndTheGameRowCommitTogetherAndAGameEndsOnce) {
     // A loss never takes chips below zero.
     EXPECT_TRUE(db->finish_game(db->start_game({"t2", 1, {a}, {a}, 0, 50, 3000}).game_id, {{a, -5, -500, 5}}, "x", 4000));
     EXPECT_EQ(db->find_user(a)->chips, 0);
+}
+
+// A service killed while games ran left them open with their entry fees taken: its next start ends
+// them as if the players had agreed to stop (fees back, no score), all in one transaction, and says so.
+TEST(GameStorage, GamesAStoppedServiceLeftOpenEndWithTheirFeesGivenBack) {
+    TempDir dir;
+    std::int64_t a = 0, b = 0, finished = 0;
+    {
+        auto db = Storage::open(dir.path());
+        a = db->create_user({.name = "a", .chips = 100}, 0);
+        b = db->create_user({.name = "b", .chips = 100}, 0);
+        const UserId bot = db->create_bot("Sara", 7, 5, 0);
+        ASSERT_NE(db->start_game({"t1", 1, {a, bot, b, bot}, {a, b}, 0, 50, 1000}).game_id, 0);
+        ASSERT_NE(db->start_game({"t2", 2, {bot, a, bot, bot}, {a}, 0, 30, 1000}).game_id, 0);
+        finished = db->start_game({"t3", 3, {b, bot, bot, bot}, {b}, 0, 20, 1000}).game_id;
+        ASSERT_TRUE(db->finish_game(finished, {{b, 10, 90, 2}}, "won", 2000));
+        EXPECT_EQ(db->find_user(a)->chips, 20);
+        EXPECT_EQ(db->find_user(b)->chips, 120);
+    }  // killed: nothing else happens
+    std::vector<std::string> lines;
+    Config config;
+    config.data_dir = dir.path();
+    config.manual_io = true;
+    config.log = [&](std::string_view l) { lines.emplace_back(l); };
+    Service svc(config);
+    svc.start();
+    EXPECT_EQ(svc.storage().find_user(a)->chips, 100);
+    EXPECT_EQ(svc.storage().find_user(b)->chips, 170);
+    EXPECT_EQ(svc.storage().find_user(b)->score, 10) << "the finished game stands";
+    for (std::int64_t id : {1, 2}) {
+        const auto row = svc.storage().find_game(id);
+        ASSERT_TRUE(row);
+        EXPECT_NE(row->ended_ms, 0);
+        EXPECT_NE(row->result.find("\"by_request\":true"), std::string::npos) << row->result;
+    }
+    EXPECT_EQ(svc.storage().find_game(finished)->result, "won");
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) {
+                                return l == "ended 2 games the last run left open, giving 3 entry fees back (130 chips)";
+                            }),
+              1);
+    // Nothing is left open for another start.
+    EXPECT_EQ(svc.storage().end_open_games("again", 5000).games, 0);
+    svc.stop();
 }
 
 TEST(BotRoster, BotsAreMadeOnDemandWithNamesAndLevelsOfTheirOwnAndNeverTwiceBusy) {

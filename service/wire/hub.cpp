@@ -98,6 +98,10 @@ void Hub::on_datagram(std::string_view datagram, const Endpoint& from) {
         answer_lost(*s, *request);
         return;
     }
+    if (s->handshaking && request->kind == Request::Kind::ordinary && request->part != "sync") {
+        ++stats_.dropped_handshaking;
+        return;  // not taken: the client sends it again once its stream is renumbered
+    }
     switch (s->window.check(request->cc)) {
         case ReplayWindow::Verdict::stale: ++stats_.dropped_replay; return;
         case ReplayWindow::Verdict::seen:
@@ -172,7 +176,8 @@ void Hub::handshake_reply(Session& s, const Request& r) {
     if (r.kind == Request::Kind::time) {
         net::OrderedJson fields = net::record_json(net::Time_{clock_.now_ms()});
         fields["part"] = "time";
-        reply(s, r.cc, std::move(fields), r.cc);
+        s.handshaking = true;
+        s.handshake_reply = reply(s, r.cc, std::move(fields), r.cc);
         return;
     }
     const auto user = storage_.find_user(s.user);
@@ -197,11 +202,15 @@ void Hub::handshake_reply(Session& s, const Request& r) {
     const net::OrderedJson record = net::record_json(sync);
     for (const auto& [k, v] : record.items()) fields[k] = v;
     if (sync_hook_) sync_hook_(s, fields);
-    reply(s, r.cc, std::move(fields), r.cc);
+    // Replies stored so far carry counters of the stream the sync ends: sent again for a late
+    // resend they would pass for messages of the new one (and the real ones be dropped as repeats).
+    s.replies.clear();
+    s.handshake_reply = reply(s, r.cc, std::move(fields), r.cc);
     // The client restarts the personal stream at 1 once it has applied the sync.
     s.history.clear();
     s.next_counter = 1;
     s.synced = true;
+    s.handshaking = false;
 }
 
 SentPtr Hub::seal_personal(Session& s, std::int64_t counter, std::int64_t cc, const net::OrderedJson& fields) {
@@ -227,11 +236,11 @@ SentPtr Hub::seal_personal(Session& s, std::int64_t counter, std::int64_t cc, co
     return m;
 }
 
-void Hub::reply(Session& s, std::int64_t cc, net::OrderedJson fields, std::optional<std::int64_t> counter) {
+SentPtr Hub::reply(Session& s, std::int64_t cc, net::OrderedJson fields, std::optional<std::int64_t> counter) {
     const bool in_stream = !counter.has_value();
     const std::int64_t c = in_stream ? s.next_counter++ : *counter;
     SentPtr m = seal_personal(s, c, cc, fields);
-    if (!m) return;
+    if (!m) return nullptr;
     if (in_stream) {
         const auto e = s.history.add(m);
         if (e.by_bytes || e.by_pieces) limits_.hit(e.by_bytes ? Limit::history : Limit::pending_pieces,
@@ -240,6 +249,7 @@ void Hub::reply(Session& s, std::int64_t cc, net::OrderedJson fields, std::optio
     if (s.replies.put(cc, m)) limits_.hit(Limit::reply_store, config_.limits.reply_bytes);
     if (s.endpoint)
         for (const auto& d : m->datagrams) send(*s.endpoint, d);
+    return m;
 }
 
 bool Hub::push(std::string_view sid, net::OrderedJson fields) {
@@ -298,6 +308,9 @@ void Hub::answer_lost(Session& s, const Request& r) {
     } else {
         m = s.history.find(r.counter);
         last = s.next_counter - 1;
+        // A handshake reply is numbered by its request, outside the stream; its pieces are asked for too.
+        if (!m && r.kind == Request::Kind::lost_piece && s.handshake_reply && s.handshake_reply->counter == r.counter)
+            m = s.handshake_reply.get();
     }
     std::size_t first = 0, end = 0;
     if (m) {

@@ -37,6 +37,7 @@ struct HubStats {
     std::uint64_t dropped_envelope = 0;  // bad base64 or a tag that does not verify
     std::uint64_t dropped_request = 0;   // decrypted, but not a request
     std::uint64_t dropped_replay = 0;    // a counter too far behind, or seen with its reply gone
+    std::uint64_t dropped_handshaking = 0;  // between a session's time request and its sync: left untaken
     std::uint64_t processed = 0;         // requests handled (each counter once)
     std::uint64_t resent_replies = 0;    // stored replies sent again for a resent request
     std::uint64_t lost_answered = 0;     // "lost" requests answered from history
@@ -131,7 +132,7 @@ private:
     void process(Session& s, const Request& r, const Endpoint& from);
     void answer_lost(Session& s, const Request& r);
     void handshake_reply(Session& s, const Request& r);
-    void reply(Session& s, std::int64_t cc, net::OrderedJson fields, std::optional<std::int64_t> counter);
+    SentPtr reply(Session& s, std::int64_t cc, net::OrderedJson fields, std::optional<std::int64_t> counter);
     SentPtr seal_personal(Session& s, std::int64_t counter, std::int64_t cc, const net::OrderedJson& fields);
     void resend(Session& s, const SentMessage& m, std::optional<std::size_t> piece);
     void resync_substitute(const Endpoint& to, std::int64_t counter, net::ByteView key, std::string_view tag);

@@ -234,6 +234,53 @@ TEST_F(HubTest, LostRequestsAreAnsweredFromHistoryInAllThreeForms) {
     EXPECT_EQ(hub->stats().lost_resync, 1u);
 }
 
+// A reconnect renumbers the personal stream from 1. Nothing numbered on the old stream may reach
+// the client after its sync: the old replies go, and a request that overtook the sync waits for it.
+TEST_F(HubTest, ASyncEndsTheOldStreamsRepliesAndRequestsWaitForIt) {
+    Client c = connect();
+    handshake(c);
+    int calls = 0;
+    hub->handle("bump", [&](RequestContext& ctx) { ctx.reply({{"part", "bump"}, {"n", ++calls}}); });
+    for (int i = 0; i < 4; ++i) deliver(c, request(c, "bump"));
+    const std::string before_reconnect = request(c, "bump");
+    ASSERT_EQ(json(deliver(c, before_reconnect).at(0))["counter"], 5);
+
+    // The reconnect: time, then a request sent after the sync that overtakes it on the way.
+    ASSERT_EQ(deliver(c, request(c, "time")).size(), 1u);
+    const std::string sync = request(c, "sync");
+    const std::string overtaking = request(c, "bump");
+    EXPECT_TRUE(deliver(c, overtaking).empty()) << "answered on the stream the sync ends";
+    EXPECT_EQ(calls, 5);
+    ASSERT_EQ(deliver(c, sync).size(), 1u);
+    // After the sync: the old request's resend finds no reply to send, the overtaking one is new.
+    EXPECT_TRUE(deliver(c, before_reconnect).empty()) << "an old reply would pass for new message 5";
+    const auto answered = deliver(c, overtaking);
+    ASSERT_EQ(answered.size(), 1u);
+    EXPECT_EQ(json(answered[0])["counter"], 1);
+    EXPECT_EQ(calls, 6);
+    // The sync's own reply is still there for its resends.
+    EXPECT_EQ(deliver(c, sync).size(), 1u);
+}
+
+// A seated player's sync reply (his table's snapshot) is split and numbered by the sync's counter,
+// outside the stream: its pieces are asked for like any other's.
+TEST_F(HubTest, PiecesOfASplitSyncReplyAreAnswered) {
+    config.limits.chunk_datagram_bytes = 256;
+    rebuild();
+    hub->set_sync_hook([](Session&, net::OrderedJson& fields) { fields["snapshot"] = std::string(600, 's'); });
+    Client c = connect();
+    ASSERT_EQ(deliver(c, request(c, "time")).size(), 1u);
+    const std::int64_t sync_cc = c.cc;
+    const auto pieces = deliver(c, request(c, "sync"));
+    ASSERT_GE(pieces.size(), 3u);
+    for (std::size_t i = 1; i <= pieces.size(); ++i) {
+        const auto again =
+            deliver(c, seal(c, R"({"counter":")" + std::to_string(sync_cc) + "/" + std::to_string(i) + R"(","part":"lost"})"));
+        ASSERT_EQ(again.size(), 1u) << "piece " << i;
+        EXPECT_EQ(again[0], pieces[i - 1]) << "piece " << i;
+    }
+}
+
 TEST_F(HubTest, TableStreamsBroadcastWithTheirOwnTagKeyAndCounters) {
     Client a = connect("Ava", 40001), b = connect("Bo", 40002), outsider = connect("Cy", 40003);
     for (Client* c : {&a, &b, &outsider}) handshake(*c);

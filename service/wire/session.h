@@ -56,6 +56,10 @@ struct Session {
     StreamHistory history;        // personal-stream messages by counter
     std::int64_t next_counter = 1;  // restarts at 1 after every sync reply
     bool synced = false;            // a sync reply was sent in this session
+    // From a time request to the sync that follows it the client is renumbering its stream: its
+    // other requests wait (untaken) for the new stream, so none is answered on the old one.
+    bool handshaking = false;
+    SentPtr handshake_reply;        // the last time or sync reply, for "lost" requests of its pieces
     TokenBucket lost_budget;
 
     std::int64_t last_seen_ms;

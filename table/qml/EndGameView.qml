@@ -104,6 +104,8 @@ Rectangle {
             columnSpacing: 10
             rowSpacing: 12
             anchors.horizontalCenter: parent.horizontalCenter
+            // Right to left: the labels on the right, the local user's side next to them.
+            layoutDirection: root.model && root.model.rtl ? Qt.RightToLeft : Qt.LeftToRight
             readonly property real labelWidth: 180
             readonly property real teamWidth: (column.width - labelWidth - 2 * columnSpacing) / 2
             Item { width: grid.labelWidth; height: 1 }

@@ -16,6 +16,16 @@ Item {
     readonly property color inkSoft: "#b9c4c9"
     readonly property string fontFamily: "Noto Sans"
     readonly property var hud: controller ? controller.hud : null
+    readonly property var ownTurn: hud ? hud.own_turn : null
+    readonly property bool ownTurnGlow: ownTurn ? ownTurn.glow : false
+    // The glow breathes while it is the user's turn.
+    property real glowPulse: 0.85
+    SequentialAnimation on glowPulse {
+        running: root.ownTurnGlow
+        loops: Animation.Infinite
+        NumberAnimation { from: 0.9; to: 0.45; duration: 700; easing.type: Easing.InOutSine }
+        NumberAnimation { from: 0.45; to: 0.9; duration: 700; easing.type: Easing.InOutSine }
+    }
 
     onWidthChanged: if (controller) controller.set_viewport(width, height)
     onHeightChanged: if (controller) controller.set_viewport(width, height)
@@ -143,12 +153,15 @@ Item {
                 position: modelData.position
                 rotation: modelData.rotation
                 visible: modelData.shown
+                // Cards held high above the table (the other seats' hands, the parked deck) are out of
+                // view: their shadows would lie on the cloth without them.
+                readonly property bool shadows: root.fine && modelData.position.y < 40
                 Model {
                     objectName: "face"
                     source: "#Rectangle"
                     z: root.cardSize.z / 2
                     scale: Qt.vector3d(root.cardSize.x / 100, root.cardSize.y / 100, 1)
-                    castsShadows: root.fine
+                    castsShadows: cardNode.shadows
                     receivesShadows: root.fine
                     materials: PrincipledMaterial {
                         baseColorMap: Texture {
@@ -162,13 +175,27 @@ Item {
                         specularAmount: 0.2
                     }
                 }
+                // The glow around a card of the hand at the user's own turn: a lit sheet just behind it.
+                Model {
+                    objectName: "glow"
+                    source: "#Rectangle"
+                    visible: root.ownTurnGlow && cardNode.modelData.layer === 3
+                    z: -root.cardSize.z * 1.5
+                    scale: Qt.vector3d(root.cardSize.x / 100 + 0.006, root.cardSize.y / 100 + 0.006, 1)
+                    materials: PrincipledMaterial {
+                        lighting: PrincipledMaterial.NoLighting
+                        baseColor: "#00e5ff"
+                        opacity: root.glowPulse
+                        alphaMode: PrincipledMaterial.Blend
+                    }
+                }
                 Model {
                     objectName: "back"
                     source: "#Rectangle"
                     z: -root.cardSize.z / 2
                     eulerRotation.y: 180
                     scale: Qt.vector3d(root.cardSize.x / 100, root.cardSize.y / 100, 1)
-                    castsShadows: root.fine
+                    castsShadows: cardNode.shadows
                     receivesShadows: root.fine
                     materials: backMaterial
                 }
@@ -379,6 +406,51 @@ Item {
         y: m ? root.height - m.y - height / 2 : 0
         rotation: 18
         smooth: true
+    }
+
+    // The user's own turn (or why a card stays in his hand), just above his hand, with the seconds left.
+    Rectangle {
+        id: ownPlate
+        objectName: "own_turn"
+        readonly property var m: root.ownTurn
+        readonly property var timer: root.hud ? root.hud.timer : null
+        readonly property bool withTime: m && m.glow && timer && timer.active && timer.text !== ""
+        visible: m ? m.active : false
+        width: plateRow.implicitWidth + 48
+        height: 72
+        radius: 36
+        x: (m ? m.x : root.width / 2) - width / 2
+        y: (m ? m.y : root.height * 0.6) - height
+        color: m && m.note ? "#e6401a1a" : "#e60b2a33"
+        border.color: m && m.note ? "#ff8a65" : "#00e5ff"
+        border.width: 3
+        Row {
+            id: plateRow
+            anchors.centerIn: parent
+            spacing: 18
+            layoutDirection: ownPlate.m && ownPlate.m.caption.rtl ? Qt.RightToLeft : Qt.LeftToRight
+            Text {
+                objectName: "own_turn_text"
+                anchors.verticalCenter: parent.verticalCenter
+                text: ownPlate.m ? ownPlate.m.caption.text : ""
+                textFormat: Text.PlainText
+                color: ownPlate.m && ownPlate.m.note ? "#ffd0c0" : "#aaf6ff"
+                font.family: root.fontFamily
+                font.pixelSize: 30
+                font.bold: true
+            }
+            Text {
+                objectName: "own_turn_time"
+                visible: ownPlate.withTime
+                anchors.verticalCenter: parent.verticalCenter
+                text: ownPlate.timer ? ownPlate.timer.text : ""
+                textFormat: Text.PlainText
+                color: ownPlate.timer && ownPlate.timer.red ? "#ff4b4b" : "white"
+                font.family: root.fontFamily
+                font.pixelSize: 30
+                font.bold: true
+            }
+        }
     }
 
     TrumpPanelView {

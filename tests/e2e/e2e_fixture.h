@@ -106,6 +106,8 @@ inline void await_arrivals(const ServiceUnderTest& s, std::size_t before, std::u
 template <class Pred>
 bool run_until(std::initializer_list<Client*> clients, ServiceUnderTest& s, Pred done, int max_frames = 3000,
                double frame = 1.0 / 30) {
+    double client_ms = 0;  // the service's whole milliseconds follow the frames without drifting
+    std::int64_t service_ms = 0;
     for (int i = 0; i < max_frames; ++i) {
         if (done()) return true;
         for (Client* c : clients) {
@@ -116,7 +118,10 @@ bool run_until(std::initializer_list<Client*> clients, ServiceUnderTest& s, Pred
         const std::uint64_t sent = s.svc->stats().sent;
         s.svc->poll();
         for (Client* c : clients) c->loop.tick(frame);
-        s.clock->advance(static_cast<std::int64_t>(frame * 1000));
+        client_ms += frame * 1000;
+        const auto step_ms = static_cast<std::int64_t>(client_ms) - service_ms;
+        service_ms += step_ms;
+        s.clock->advance(step_ms);
         s.svc->tick();
         await_arrivals(s, before, s.svc->stats().sent - sent);
     }

@@ -60,6 +60,7 @@ TEST(GameEndToEnd, TwentyGamesOverALossyLinkAgreeTrickForTrick) {
         c.game.qplay_hands = 1;
         c.game.qplay_bot_wait_ms = 0;
         c.game.qplay_bot_step_ms = 0;
+        c.game.bot_strength = hokm::Strength::strong;  // the searching bots, whose play the client must mirror too
         c.udp_port = 0;
     });
     const auto service_port = static_cast<std::uint16_t>(s.started.udp_port);

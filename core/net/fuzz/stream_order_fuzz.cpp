@@ -47,7 +47,12 @@ struct Harness {
     }
 
     void rebase(const std::string& stream, std::int64_t value) {
-        order.dictionary_add(stream, value);
+        // The personal stream is re-based by a handshake request of that counter; replies to older
+        // requests are then of the old stream.
+        if (stream == "0")
+            order.rebase_personal(value);
+        else
+            order.dictionary_add(stream, value);
         last.erase(stream);
     }
 
@@ -57,7 +62,10 @@ struct Harness {
             if (m.counter <= it->second) std::abort();
             it->second = m.counter;
         }
-        if (m.part == "sync") rebase("0", 1);  // the session sync reply re-bases the personal stream
+        if (m.part == "sync") {  // the session sync reply restarts the personal stream at 1
+            order.dictionary_add("0", 1);
+            last.erase("0");
+        }
     }
 
     std::string message(std::int64_t counter, std::uint8_t flags, const std::string& id) {
