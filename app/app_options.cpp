@@ -79,6 +79,12 @@ AppOptions AppOptions::parse(const QStringList& args) {
                 o.demo_hud = *v;
                 if (o.demo_hud != "trump" && o.demo_hud != "end") o.error = "--demo-hud is trump or end";
             }
+        } else if (a == "--demo-room") {
+            if (auto v = value("--demo-room")) {
+                o.demo_room = *v;
+                if (o.demo_room != "menu" && o.demo_room != "members" && o.demo_room != "seats")
+                    o.error = "--demo-room is menu, members or seats";
+            }
         } else {
             o.error = "unknown option " + a;
         }
@@ -108,6 +114,8 @@ QString AppOptions::usage() {
         "  --demo-table [deal]       open a Hokm table in the middle of a hand and play it out, without a service;\n"
         "                            with deal: start a game there, from the ace deal through the cut to the deal\n"
         "  --demo-hud trump|end      the table's trump choice or its end-of-game panel, without a service\n"
+        "  --demo-room menu|members|seats  a waiting table you host with five ready: your table menu, the member\n"
+        "                            list, or (partners chosen) the seats Play opens\n"
         "  --headless                run without a window, logging the session's state changes\n"
         "  --sign-in EMAIL           with --headless: sign in as EMAIL (password from KESTRELO_PASSWORD)\n"
         "                            when the device has no account yet\n"

@@ -23,6 +23,7 @@ struct AppOptions {
     bool demo_account = false;  // a guest's own account panel from a sample profile, no service
     bool demo_deal = false;     // with demo_table ("--demo-table deal"): a game's start and its deals
     QString demo_hud;           // trump | end: the table's trump choice or end panel, no service
+    QString demo_room;          // menu | members: a waiting table's menu or member list, no service
     bool headless = false;      // no window: the core and controllers on a timer
     QString sign_in;            // headless: sign in with this e-mail (password from KESTRELO_PASSWORD)
     bool autoplay = false;      // headless: ask for quick play and play the local user's turns

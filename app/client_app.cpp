@@ -10,7 +10,7 @@
 #include "service/accounts/password.h"
 #include "service/service.h"
 #include "service/storage/storage.h"
-#include "table/table_scene.h"
+#include "room/table_room.h"
 
 namespace kestrelo {
 
@@ -55,7 +55,7 @@ ClientApp::ClientApp(Settings settings, QObject* parent)
       secrets_(engine::open_secret_store(settings_.data_dir, settings_.secret_store)),
       http_({settings_.ca_file.toStdString(), settings_.pub_key.toStdString()}) {
     http_poll_ = loop_.on_frame(engine::Loop::Phase::io, [this](double) { http_.poll(); });
-    install_table_scene(scenes_);
+    install_room(scenes_);  // the table scene with its room
     scene_ = std::make_unique<MainScene>(loop_, prefs_, *secrets_, http_, scenes_, settings_, [] {
         return std::make_unique<net::UdpSocket>([](std::string_view line) { engine::log_line(line); });
     });

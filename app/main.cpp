@@ -24,12 +24,14 @@
 #include "core/messages.h"
 #include "core/sprites.h"
 #include "engine/log.h"
+#include "room/demo_room.h"
 #include "table/demo_hud.h"
 #include "table/demo_table.h"
 #include "version.h"
 
 Q_IMPORT_QML_PLUGIN(Kestrelo_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_TablePlugin)
+Q_IMPORT_QML_PLUGIN(Kestrelo_RoomPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_AccountsPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_LobbyPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_RankingPlugin)
@@ -98,7 +100,8 @@ int main(int argc, char** argv) {
 
     Settings settings = Settings::load();
     // The demonstration table needs no service: give the core an address it never calls.
-    if ((opt.demo_table || opt.demo_quick_play || opt.demo_ranking || opt.demo_account || !opt.demo_hud.isEmpty()) &&
+    if ((opt.demo_table || opt.demo_quick_play || opt.demo_ranking || opt.demo_account || !opt.demo_hud.isEmpty() ||
+         !opt.demo_room.isEmpty()) &&
         settings.service_url.isEmpty())
         settings.service_url = "https://127.0.0.1:1/";
     engine::log_to_file((settings.data_dir + "/kestrelo.log").toStdString());
@@ -144,6 +147,11 @@ int main(int argc, char** argv) {
             RankingPanels::of(client.scene())->demo();
         else
             Accounts::of(client.scene())->demo_account();
+    } else if (!opt.demo_room.isEmpty()) {
+        core.init();
+        Lobby::of(client.scene())->demo_standing();
+        core.gameIconTouch(game_Current::hokm);
+        demo_room::start(core, opt.demo_room);
     } else if (opt.demo_guest) {
         core.set_App_Language(opt.language.isEmpty() ? App_Language::Farsi : language_option(opt.language));
         core.init();

@@ -75,6 +75,7 @@ public:
     void hide_all();                 // every panel with a close_for_all action
     void move_travellers(SceneId to);  // panels that travel with a table (to a table: brought to the front)
     void restore_drawing_order();    // front_rank ascending, then home positions
+    void bring_to_front(Panel* p) { p->set_z(next_z(p)); }  // above every panel of its layer
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

@@ -98,10 +98,10 @@ engine::Routine mysocket::y_del_t(QString t_id, QString Message) {
     if (pnl_games) pnl_games->hide();
     table_list_show(game_current);
     spinner_full_screen->hide();
-    if (is_playing) {
-        list_game_play.clear();
-        game_play_in_use = false;
-    }
+    // The table went with its routines: whatever held the game-play gate (a game's end, an
+    // animation cut short) can no longer release it, and the next table would wait behind it.
+    list_game_play.clear();
+    game_play_in_use = false;
     next_animation = animation_list::none;
 }
 

@@ -7,6 +7,7 @@
 #include "service/accounts/profile.h"
 #include "service/game/quick_play.h"
 #include "service/leagues/leagues.h"
+#include "service/room/room.h"
 #include "service/storage/secret_hash.h"
 #include "service/wire/advertise.h"
 #include "service/wire/certificate.h"
@@ -56,6 +57,9 @@ Service::Service(Config config)
     add_core_handlers(*hub_);
     quick_play_ = std::make_unique<QuickPlay>(*hub_, *storage_, config_.game, config_.log);
     quick_play_->install();
+    // The rooms take over leaving and end requests, and hand quick-play tables to the runner.
+    rooms_ = std::make_unique<Rooms>(*hub_, *storage_, config_.game, config_.log, quick_play_->runner());
+    rooms_->install();
     leagues_ = std::make_unique<Leagues>(*storage_, config_.leagues, *config_.clock, config_.log);
     leagues_->install(*hub_);
     profiles_ = std::make_unique<Profiles>(Profiles::Context{

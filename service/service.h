@@ -16,6 +16,7 @@ class Accounts;
 class Leagues;
 class Profiles;
 class QuickPlay;
+class Rooms;
 
 // Where a started service can be reached.
 struct Started {
@@ -86,6 +87,12 @@ public:
         std::lock_guard lock(mu_);
         return f(*leagues_);
     }
+    // Runs `f` with the table rooms under the service's lock (inspection, tests).
+    template <class F>
+    auto with_rooms(F&& f) {
+        std::lock_guard lock(mu_);
+        return f(*rooms_);
+    }
     HubStats stats();
     Storage& storage() { return *storage_; }
     const Config& config() const { return config_; }
@@ -101,6 +108,7 @@ private:
     std::unique_ptr<QuickPlay> quick_play_;
     std::unique_ptr<Leagues> leagues_;
     std::unique_ptr<Profiles> profiles_;
+    std::unique_ptr<Rooms> rooms_;
     std::unique_ptr<Accounts> accounts_;  // last: its worker reaches the hub under mu_
 };
 

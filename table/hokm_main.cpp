@@ -183,6 +183,7 @@ void hokm__main::init_main(mysocket* manager, QObject*) {
     players_set_positions();
     for (player_Icon* p : player) p->set_rtl(manager_->App_RightToLeft);
     flow_->init_main(manager_);
+    if (hooks.room_init) hooks.room_init(manager_);
 }
 
 void hokm__main::recive_data(const net::receive_Base& json) {
@@ -386,11 +387,18 @@ void hokm__main::cope_Forward_Residam() {
 // --- leaving and readiness ------------------------------------------------------------------------------
 
 // The table's own panels the back key closes, in its order (the shared panels that travel with the
-// table keep their own rules): so far the end-of-game panel.
-bool hokm__main::back_key_panel_open() { return flow_ && flow_->hud().end_game()->active(); }
+// table keep their own rules): the room's (the players' picker, the menu, the member list), then the
+// end-of-game panel.
+bool hokm__main::back_key_panel_open() {
+    return (hooks.room_panel_open && hooks.room_panel_open()) || (flow_ && flow_->hud().end_game()->active());
+}
 
 void hokm__main::back_key_close_panel() {
-    if (back_key_panel_open()) flow_->hud().end_game()->btn_ok_onclick();
+    if (hooks.room_panel_open && hooks.room_panel_open()) {
+        if (hooks.room_panel_close) hooks.room_panel_close();
+    } else if (flow_ && flow_->hud().end_game()->active()) {
+        flow_->hud().end_game()->btn_ok_onclick();
+    }
 }
 
 void hokm__main::btn_leave_table_click() {

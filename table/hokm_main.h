@@ -146,6 +146,9 @@ public:
     // does nothing until its feature sets it.
     struct Hooks {
         // Table room.
+        std::function<void(mysocket* manager)> room_init;  // once the core is known (init_main)
+        std::function<bool()> room_panel_open;   // the back key: a panel of the room is open
+        std::function<void()> room_panel_close;  // the back key: it closes the first of them
         std::function<void()> members_clear;
         std::function<void(const users_class& user, pro_State state)> member_add;
         std::function<void(int mute_p, int mute_s, const std::string& bans)> chat_init;

@@ -9,8 +9,12 @@ HokmTableScene::HokmTableScene() : engine::Scene("scene_hokm"), controller_(new 
 
 QObject* HokmTableScene::root(const std::string& object_name) { return object_name == "light" ? &light_ : nullptr; }
 
-void install_table_scene(engine::SceneManager& scenes) {
-    scenes.register_scene("scene_hokm", [] { return std::make_unique<HokmTableScene>(); });
+void install_table_scene(engine::SceneManager& scenes, std::function<void(HokmTableScene&)> extend) {
+    scenes.register_scene("scene_hokm", [extend = std::move(extend)] {
+        auto scene = std::make_unique<HokmTableScene>();
+        if (extend) extend(*scene);
+        return scene;
+    });
 }
 
 }  // namespace kestrelo

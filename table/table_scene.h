@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 
 #include "engine/scenes.h"
 #include "hokm_main.h"
@@ -20,7 +21,8 @@ private:
     hokm__main* controller_;
 };
 
-// Makes the table scene loadable.
-void install_table_scene(engine::SceneManager& scenes);
+// Makes the table scene loadable; `extend` adds what features built on the table bring to every
+// new table scene (the table room).
+void install_table_scene(engine::SceneManager& scenes, std::function<void(HokmTableScene&)> extend = {});
 
 }  // namespace kestrelo

@@ -33,16 +33,19 @@ hokm::hokm_Rules_Info quick_game_rules(int hands, int turn_seconds) {
 }
 
 GameTable::GameTable(std::string table_id, net::Bytes key, std::uint64_t seed, const std::array<TableSeat, 4>& joined,
-                     hokm::hokm_Rules_Info rules, std::int64_t started_ms)
+                     hokm::hokm_Rules_Info rules, std::int64_t started_ms, GameOptions options)
     : table_id_(std::move(table_id)),
       key_(std::move(key)),
       seed_(seed),
       seated_(joined),
       rules_(std::move(rules)),
-      started_ms_(started_ms) {
+      started_ms_(started_ms),
+      options_(std::move(options)) {
     bot_rng = hokm::Shuffler(seed ^ kBotStream);
-    hokm::Shuffler seating(seed ^ kSeatingStream);
-    for (std::size_t i = seated_.size() - 1; i > 0; --i) std::swap(seated_[i], seated_[seating.below(i + 1)]);
+    if (options_.seating == Seating::shuffled) {
+        hokm::Shuffler seating(seed ^ kSeatingStream);
+        for (std::size_t i = seated_.size() - 1; i > 0; --i) std::swap(seated_[i], seated_[seating.below(i + 1)]);
+    }
     hokm::GameConfig config;
     config.rules = rules_;
     config.seed = seed;
@@ -109,20 +112,38 @@ net::OrderedJson GameTable::qplay_entry(std::int64_t counter_t, std::int64_t now
     m["g_status"] = "";
     m["c_zamin"] = "";
     m["time_ani"] = started_ms_;
-    m["play_counter"] = 1;
+    m["play_counter"] = options_.play_counter;
     m["players"] = std::move(players);
     for (const char* k : {"c_0", "c_1", "c_2", "c_3"}) m[k] = "";
     hokm::write_rules_members(rules_, m);
     m["cards"] = hokm::deck_text(engine_->ace().cards);
-    m["type"] = "cre";
+    m["type"] = options_.type;
     m["tv"] = 0;
     return m;
 }
 
+net::OrderedJson GameTable::play_message(std::int64_t time) const {
+    net::OrderedJson players = net::OrderedJson::array();
+    for (const auto& s : seated_) players.push_back(std::to_string(s.user));
+    return net::OrderedJson{{"part", "play"},
+                            {"table_id", table_id_},
+                            {"players", std::move(players)},
+                            {"cards", hokm::deck_text(engine_->ace().cards)},
+                            {"type", options_.type},
+                            {"time", time},
+                            {"play_counter", options_.play_counter},
+                            {"tv", 0}};
+}
+
 void GameTable::add_snapshot(net::OrderedJson& m, UserId viewer, std::int64_t counter_t, std::int64_t now_ms) const {
+    add_common(m, counter_t, now_ms);
+    add_game_state(m, viewer);
+    hokm::write_rules_members(rules_, m);
+}
+
+void GameTable::add_game_state(net::OrderedJson& m, UserId viewer) const {
     const hokm::GameEngine& e = *engine_;
     const hokm::GameSnapshot s = e.snapshot();
-    add_common(m, counter_t, now_ms);
     const auto id_at = [&](int p) { return p >= 0 && p < 4 ? e.players()[static_cast<std::size_t>(p)] : std::string(); };
     m["user_turn"] = id_at(s.user_turn);
     m["hakem"] = id_at(s.hakem);
@@ -130,7 +151,7 @@ void GameTable::add_snapshot(net::OrderedJson& m, UserId viewer, std::int64_t co
     m["g_status"] = e.g_status();
     m["c_zamin"] = hokm::zamin_text(s.zamin, s.hokm);
     m["time_ani"] = opens_ms;
-    m["play_counter"] = 1;
+    m["play_counter"] = options_.play_counter;
     net::OrderedJson players = net::OrderedJson::array();
     for (const auto& p : e.players()) players.push_back(p);
     m["players"] = std::move(players);
@@ -143,7 +164,6 @@ void GameTable::add_snapshot(net::OrderedJson& m, UserId viewer, std::int64_t co
                 text += (text.empty() ? "" : ",") + std::to_string(r);
         m[keys[suit]] = text;
     }
-    hokm::write_rules_members(rules_, m);
 }
 
 }  // namespace service

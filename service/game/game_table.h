@@ -25,21 +25,40 @@ struct TableSeat {
     std::string sid;  // the human's session; empty for a bot
 };
 
-// A quick-play table and its one game: the players, the fixed rules, the game engine (all of the
-// game's randomness comes from the recorded seed), the table stream's identity, and the clock of
-// the move awaited. Positions are the engine's: server positions 0..3, after the ace deal's exchange.
+// How a game seats its four before the ace deal.
+enum class Seating {
+    shuffled,  // the seed seats them (quick play; random players at a room table)
+    as_given,  // in the order given (chosen seats, hand-picked players, the ready list)
+};
+
+// What a game is beside its players and rules: quick play's one game (the defaults), or one of the
+// games of a table room, which keeps its stream, its members and its numbering after the game.
+struct GameOptions {
+    Seating seating = Seating::shuffled;
+    int play_counter = 1;      // the game's number at its table
+    std::string type = "cre";  // how the partnerships were formed: c, cr, r, hr or cre
+    bool room = false;         // a room's game: its table and stream outlive it
+};
+
+// A table's game: the players, the rules, the game engine (all of the game's randomness comes from
+// the recorded seed), the table stream's identity, and the clock of the move awaited. Positions are
+// the engine's: server positions 0..3, after the ace deal's exchange.
 class GameTable {
 public:
-    // `joined`: the four players in the order they came; the seed seats them (a generator of its
-    // own, so the engine's decks stay those of the seed) and the engine deals the ace deal.
+    // `joined`: the four players in the order they came; the seed seats them unless they are seated
+    // as given (a generator of its own, so the engine's decks stay those of the seed), and the
+    // engine deals the ace deal.
     GameTable(std::string table_id, net::Bytes key, std::uint64_t seed, const std::array<TableSeat, 4>& joined,
-              hokm::hokm_Rules_Info rules, std::int64_t started_ms);
+              hokm::hokm_Rules_Info rules, std::int64_t started_ms, GameOptions options = {});
 
     const std::string& id() const { return table_id_; }
     std::int64_t game_id() const { return game_id_; }
     void set_game_id(std::int64_t id) { game_id_ = id; }
     std::uint64_t seed() const { return seed_; }
     const hokm::hokm_Rules_Info& rules() const { return rules_; }
+    int play_counter() const { return options_.play_counter; }
+    const std::string& type() const { return options_.type; }
+    bool room() const { return options_.room; }
     std::int64_t started_ms() const { return started_ms_; }
     hokm::GameEngine& engine() { return *engine_; }
     const hokm::GameEngine& engine() const { return *engine_; }
@@ -77,6 +96,12 @@ public:
     // The snapshot of a game in progress as the user sees it (his own cards in `c_0`..`c_3`), for
     // a player who comes back (`sync_tbl_p`). Holds the table key.
     void add_snapshot(net::OrderedJson& fields, UserId viewer, std::int64_t counter_t, std::int64_t now_ms) const;
+    // The game's part of a snapshot: turn, hakem, phase, trick, players and the viewer's own cards
+    // (none for a viewer who does not play).
+    void add_game_state(net::OrderedJson& fields, UserId viewer) const;
+    // The `play` message that starts the game at its table: the players in the ace deal's order,
+    // the deal, how the partnerships were formed, the time and the game's number.
+    net::OrderedJson play_message(std::int64_t time) const;
     // The member list: the four players in the ace deal's order, as {"Items":[...]} text.
     std::string users_text() const;
 
@@ -90,6 +115,7 @@ private:
     std::array<TableSeat, 4> seated_;
     hokm::hokm_Rules_Info rules_;
     std::int64_t started_ms_;
+    GameOptions options_;
     std::unique_ptr<hokm::GameEngine> engine_;
 };
 

@@ -38,7 +38,7 @@ void QuickPlay::install() {
     });
     hub_.add_ticker([this](std::int64_t now) { tick(now); });
     runner_.install();
-    hub_.set_sync_hook([this](Session& s, net::OrderedJson& fields) {
+    hub_.add_sync_hook([this](Session& s, net::OrderedJson& fields) {
         // A player whose game runs comes back to his table.
         if (runner_.resync(s, fields, hub_.clock().now_ms())) return;
         // A reconnected client resumes its search; its keep-alive now comes from this session.

@@ -15,7 +15,6 @@ namespace {
 using hokm::Phase;
 namespace timing = hokm::choreography;
 
-constexpr int kGameNumber = 1;  // a quick-play table plays one game
 constexpr int kTopLevel = 99;
 
 // Top score of each level below 15 (index = level - 1); from 15 on it is level × 2000 - 6001.
@@ -48,8 +47,6 @@ void TableRunner::install() {
     hub_.handle("card", [this](RequestContext& ctx) { on_card(ctx); });
     hub_.handle("_5ta", [this](RequestContext& ctx) { on_first_five(ctx); });
     hub_.handle("get_cards", [this](RequestContext& ctx) { on_hand(ctx); });
-    hub_.handle("req_end_g", [this](RequestContext& ctx) { on_end_request(ctx); });
-    hub_.handle("left_t", [this](RequestContext& ctx) { on_leave(ctx); });
     hub_.add_ticker([this](std::int64_t now) { tick(now); });
 }
 
@@ -82,8 +79,13 @@ void TableRunner::close(const std::string& id) {
         if (auto u = table_by_user_.find(s.user); u != table_by_user_.end() && u->second == id) table_by_user_.erase(u);
         if (s.bot && release_bot_) release_bot_(s.user);
     }
-    hub_.remove_table(id);
+    const std::unique_ptr<GameTable> t = std::move(it->second);
     tables_.erase(it);
+    if (!t->room()) {
+        hub_.remove_table(id);
+    } else if (room_game_over_) {
+        room_game_over_(*t);
+    }
 }
 
 void TableRunner::schedule(GameTable& t, std::int64_t opens) {
@@ -107,7 +109,7 @@ void TableRunner::tick(std::int64_t now) {
         if (!t) continue;
         if (t->ended_ms != 0) {
             if (!t->standing_written) write_standing(*t);
-            if (t->standing_written && now >= t->ended_ms + kCloseAfterMs) close(id);
+            if (t->standing_written && (t->room() || now >= t->ended_ms + kCloseAfterMs)) close(id);
             continue;
         }
         if (now < t->due_ms) continue;
@@ -237,7 +239,7 @@ void TableRunner::on_cut(RequestContext& ctx) {
     GameTable* t = requester_table(ctx, "table_id");
     int num = -1, game = 0;
     if (!t || !net::field(ctx.request.body, "num", num) || !net::field(ctx.request.body, "play_counter", game) ||
-        game != kGameNumber)
+        game != t->play_counter())
         return;
     if (auto e = t->engine().cut(t->position_of(ctx.session.user), num)) after(*t, *e, ctx.now_ms, ctx.request.cc);
 }
@@ -246,7 +248,7 @@ void TableRunner::on_trump(RequestContext& ctx) {
     GameTable* t = requester_table(ctx, "table_id");
     int suit = -1, game = 0;
     if (!t || !net::field(ctx.request.body, "suit", suit) || !net::field(ctx.request.body, "play_counter", game) ||
-        game != kGameNumber)
+        game != t->play_counter())
         return;
     if (auto e = t->engine().choose_trump(t->position_of(ctx.session.user), suit))
         after(*t, *e, ctx.now_ms, ctx.request.cc);
@@ -256,7 +258,7 @@ void TableRunner::on_card(RequestContext& ctx) {
     GameTable* t = requester_table(ctx, "table_id");
     int card = -1, status = 0, game = 0;
     if (!t || !net::field(ctx.request.body, "card", card) || !net::field(ctx.request.body, "status", status) ||
-        !net::field(ctx.request.body, "play_counter", game) || game != kGameNumber)
+        !net::field(ctx.request.body, "play_counter", game) || game != t->play_counter())
         return;
     // The running number names the play the client made it for; a stale one is not this play.
     if (status != t->engine().card_counter()) return;
@@ -282,24 +284,29 @@ void TableRunner::on_hand(RequestContext& ctx) {
     ctx.reply(net::OrderedJson{{"part", "get_cards"}, {"table_id", t->id()}, {"cards", cards}});
 }
 
-void TableRunner::on_end_request(RequestContext& ctx) {
+void TableRunner::end_request(RequestContext& ctx) {
     GameTable* t = requester_table(ctx, "table_id");
     int game = 0;
-    if (!t || !net::field(ctx.request.body, "play_counter", game) || game != kGameNumber) return;
-    t->end_requests.insert(ctx.session.user);
-    // Bots go along with whatever the people at the table agree on.
-    bool all = true;
-    for (const auto& s : t->seated())
-        if (!s.bot && t->end_requests.count(s.user) == 0) all = false;
-    const std::string user = std::to_string(ctx.session.user);
-    net::OrderedJson m{{"part", "req_end_g"}, {"table_id", t->id()}, {"sender", user}, {"cc", ctx.request.cc},
-                       {"end", all ? 1 : 0},   {"user", user}};
-    if (all)
-        if (auto e = t->engine().end_by_request()) after(*t, *e, ctx.now_ms, ctx.request.cc);
-    hub_.broadcast(t->id(), std::move(m));
+    if (!t || !net::field(ctx.request.body, "play_counter", game) || game != t->play_counter()) return;
+    end_request(*t, ctx.session.user, ctx.request.cc, ctx.now_ms);
 }
 
-void TableRunner::on_leave(RequestContext& ctx) {
+void TableRunner::end_request(GameTable& t, UserId requester, std::int64_t cc, std::int64_t now) {
+    t.end_requests.insert(requester);
+    // Bots go along with whatever the people at the table agree on.
+    bool all = true;
+    for (const auto& s : t.seated())
+        if (!s.bot && t.end_requests.count(s.user) == 0) all = false;
+    const std::string user = std::to_string(requester);
+    net::OrderedJson m{{"part", "req_end_g"}, {"table_id", t.id()}, {"sender", user}, {"cc", cc},
+                       {"end", all ? 1 : 0},   {"user", user}};
+    const std::string id = t.id();
+    if (all)
+        if (auto e = t.engine().end_by_request()) after(t, *e, now, cc);
+    hub_.broadcast(id, std::move(m));
+}
+
+void TableRunner::leave(RequestContext& ctx) {
     std::string id;
     net::field(ctx.request.body, "table_id", id);
     GameTable* t = table(id);
@@ -322,7 +329,7 @@ void TableRunner::on_leave(RequestContext& ctx) {
 
 bool TableRunner::resync(Session& session, net::OrderedJson& fields, std::int64_t now) {
     GameTable* t = table_of(session.user);
-    if (!t || t->ended_ms != 0) return false;
+    if (!t || t->ended_ms != 0 || t->room()) return false;
     TableSeat* s = t->find(session.user);
     if (!s || s->bot) return false;
     s->sid = session.sid;

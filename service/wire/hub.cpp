@@ -53,7 +53,7 @@ void Hub::handle(std::string part, RequestHandler handler) { handlers_[std::move
 
 void Hub::add_ticker(std::function<void(std::int64_t)> ticker) { tickers_.push_back(std::move(ticker)); }
 
-void Hub::set_sync_hook(std::function<void(Session&, net::OrderedJson&)> hook) { sync_hook_ = std::move(hook); }
+void Hub::add_sync_hook(std::function<void(Session&, net::OrderedJson&)> hook) { sync_hooks_.push_back(std::move(hook)); }
 
 void Hub::on_datagram(std::string_view datagram, const Endpoint& from) {
     const std::int64_t now = clock_.now_ms();
@@ -201,7 +201,7 @@ void Hub::handshake_reply(Session& s, const Request& r) {
     net::OrderedJson fields{{"part", "sync"}};
     const net::OrderedJson record = net::record_json(sync);
     for (const auto& [k, v] : record.items()) fields[k] = v;
-    if (sync_hook_) sync_hook_(s, fields);
+    for (const auto& hook : sync_hooks_) hook(s, fields);
     // Replies stored so far carry counters of the stream the sync ends: sent again for a late
     // resend they would pass for messages of the new one (and the real ones be dropped as repeats).
     s.replies.clear();

@@ -76,8 +76,9 @@ public:
     // Before traffic: timed work of a feature, run on every housekeeping call with the clock's time.
     void add_ticker(std::function<void(std::int64_t now_ms)> ticker);
     // Before traffic: completes a session's sync reply (`fields` holds part "sync" and the Sync
-    // record); a feature may set its members, or turn it into a table's resynchronisation.
-    void set_sync_hook(std::function<void(Session&, net::OrderedJson& fields)> hook);
+    // record); a feature may set its members, or turn it into a table's resynchronisation. Hooks
+    // run in the order they were added, each seeing what the ones before did.
+    void add_sync_hook(std::function<void(Session&, net::OrderedJson& fields)> hook);
 
     // One inbound datagram from `from`. Anything not a valid request of a known session is dropped
     // without a reply.
@@ -151,7 +152,7 @@ private:
     TableStreams tables_;
     std::unordered_map<std::string, RequestHandler> handlers_;
     std::vector<std::function<void(std::int64_t)>> tickers_;
-    std::function<void(Session&, net::OrderedJson&)> sync_hook_;
+    std::vector<std::function<void(Session&, net::OrderedJson&)>> sync_hooks_;
     std::set<std::string> unknown_parts_logged_;
     HubStats stats_;
     HubStats stats_logged_;

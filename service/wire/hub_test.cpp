@@ -267,7 +267,7 @@ TEST_F(HubTest, ASyncEndsTheOldStreamsRepliesAndRequestsWaitForIt) {
 TEST_F(HubTest, PiecesOfASplitSyncReplyAreAnswered) {
     config.limits.chunk_datagram_bytes = 256;
     rebuild();
-    hub->set_sync_hook([](Session&, net::OrderedJson& fields) { fields["snapshot"] = std::string(600, 's'); });
+    hub->add_sync_hook([](Session&, net::OrderedJson& fields) { fields["snapshot"] = std::string(600, 's'); });
     Client c = connect();
     ASSERT_EQ(deliver(c, request(c, "time")).size(), 1u);
     const std::int64_t sync_cc = c.cc;

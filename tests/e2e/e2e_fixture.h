@@ -16,7 +16,7 @@
 #include "engine/secret_store.h"
 #include "lobby/lobby.h"
 #include "lossy_relay.h"
-#include "table/table_scene.h"
+#include "room/table_room.h"
 #include "net/udp_socket.h"
 #include "service/clock.h"
 #include "service/service.h"
@@ -75,9 +75,9 @@ struct Client {
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
     kestrelo::mysocket& core() { return scene->core(); }
-    // The lobby's panels and the table scene, as the program has them (quick play and games).
+    // The lobby's panels and the table scene with its room, as the program has them.
     kestrelo::Lobby* install_game() {
-        kestrelo::install_table_scene(scenes);
+        kestrelo::install_room(scenes);
         return kestrelo::install_lobby(*scene);
     }
 };

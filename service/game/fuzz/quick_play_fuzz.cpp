@@ -49,6 +49,9 @@ struct World {
         add_core_handlers(*hub);
         quick = std::make_unique<QuickPlay>(*hub, *storage, config.game, [](std::string_view) {});
         quick->install();
+        // What the rooms hand to the runner for quick-play tables.
+        hub->handle("left_t", [this](RequestContext& ctx) { quick->runner().leave(ctx); });
+        hub->handle("req_end_g", [this](RequestContext& ctx) { quick->runner().end_request(ctx); });
         user = storage->create_user({.name = "fuzz", .chips = std::int64_t{1} << 50}, 1);
         storage->add_device(user, hash_secret("s"), "", "", 1, 16);
         BootstrapRequest r{user, hash_secret("s"), hash_secret("t"), sid, key, "", "", 20, 1};
