@@ -236,8 +236,10 @@ TEST(AccountPanel, AtATableAProfileGoesThroughTheTablesProfileButton) {
     s.core().game_current_class = &table;
     s.core().table_id = "t1";
     s.a.pnl_account.set_scene(SceneId::table);
-    s.a.btn_profile.OnClick("42");
+    // The table menu's Profile asks through the core.
+    s.core().hooks.table_profile_open("42");
     EXPECT_TRUE(s.a.btn_profile.turning());
+    EXPECT_TRUE(s.a.btn_profile.travels_with_table) << "its mark shows over the table";
     s.a.btn_profile.OnClick("43");
     const auto requests = s.sent();
     EXPECT_EQ(Session::count(requests, "profile"), 1) << "ignored while it turns";
@@ -252,6 +254,13 @@ TEST(AccountPanel, AtATableAProfileGoesThroughTheTablesProfileButton) {
     EXPECT_FALSE(s.account.second()->active());
     EXPECT_FALSE(s.account.edit_name()->active());
     EXPECT_EQ(s.account.scroll_inset(), 250);
+    // A request given up stops the mark, so the next touch asks again.
+    s.a.btn_profile.OnClick("44");
+    const std::int64_t cc = Session::last(s.sent(), "profile").value("cc", -1);
+    s.core().req_time_lose_handel_part(0, "profile", 0, cc);
+    EXPECT_FALSE(s.a.btn_profile.turning());
+    s.a.btn_profile.OnClick("45");
+    EXPECT_EQ(Session::last(s.sent(), "profile").value("user_id", ""), "45");
     s.core().game_current_class = nullptr;
 }
 

@@ -27,6 +27,11 @@ void install_account_panels(Accounts& a, mysocket& m) {
     a.pnl_change_pass.close_for_all = [p = &a.pnl_change_pass] { p->hide(); };
     a.pnl_edit_user_name.close_for_all = [p = &a.pnl_edit_user_name] { p->hide(); };
     a.pnl_menu.close_for_all = [p = &a.pnl_menu] { p->hide(); };
+    // The profile button's mark goes with the user to a table, above the account panels, and turns
+    // until its answer comes whatever else is closed.
+    m.panels().add(&a.btn_profile);
+    a.btn_profile.travels_with_table = true;
+    a.btn_profile.front_rank = 9;
 
     a.pnl_account.init(&m, &a.pnl_edit_user_name, &a.pnl_change_pass, &a.pnl_signup);
     a.pnl_signup.txt_your_account_info_pre_signup = [p = &a.pnl_account] { p->txt_your_account_info_pre_signup(); };
@@ -43,6 +48,9 @@ void install_account_panels(Accounts& a, mysocket& m) {
             m.game_current_class->profile(r.data.value_or(""));
     });
     m.hooks.table_profile = [button](const std::string& data) { button->receive_data(data); };
+    m.hooks.table_profile_open = [button](const QString& user_id) { button->OnClick(user_id); };
+    // A profile given up (the connection is made again, under its own busy mark): nothing waits for it.
+    m.on_request_lost("profile", [button](int, std::int64_t, std::int64_t) { button->req_lose(); });
     m.on_part("edit_username", [account](const net::receive_Base& r) { account->pnl_edit_username_data(r); });
     change_Pass* pass = &a.pnl_change_pass;
     m.on_part("change_pass", [pass, &m](const net::receive_Base&) {

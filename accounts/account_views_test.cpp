@@ -72,6 +72,10 @@ TEST(AccountPanelViews, TheProfileMenuAndFormsLoadAndShowTheirState) {
     a.pnl_edit_user_name.show("guest4127");
     auto edit = create(&a.pnl_edit_user_name);
     EXPECT_TRUE(shown_texts(edit.get()).contains(messages::edit_name[App_Language::Farsi]));
+    a.btn_profile.OnClick("42");
+    auto wait = create(&a.btn_profile);
+    ASSERT_NE(wait, nullptr);
+    EXPECT_FALSE(wait->findChildren<QQuickItem*>().isEmpty());
     for (const auto& w : warnings) ADD_FAILURE() << w.toString().toStdString();
 }
 

@@ -6,21 +6,24 @@
 
 namespace kestrelo {
 
-Btn_Profile::Btn_Profile(QObject* parent) : QObject(parent) { img_spinner_.set_active(false); }
+Btn_Profile::Btn_Profile(QObject* parent)
+    : Panel("btn_profile", QUrl("qrc:/Kestrelo/Accounts/ProfileWaitView.qml"), parent) {
+    hide();
+}
 
 void Btn_Profile::init(mysocket* manager, Account* account) {
     manager_ = manager;
     account_ = account;
     img_spinner_.set_source(manager->spr_spinner);
     frame_ = manager->loop().on_frame(engine::Loop::Phase::panels, [this](double dt) {
-        if (img_spinner_.active()) img_spinner_.set_rotation(img_spinner_.rotation() + manager_->Spinner_Speed * dt);
+        if (turning()) img_spinner_.set_rotation(img_spinner_.rotation() + manager_->Spinner_Speed * dt);
     });
 }
 
 void Btn_Profile::OnClick(const QString& user_id) {
     if (turning()) return;
     img_spinner_.set_source(manager_->spr_spinner);
-    img_spinner_.set_active(true);
+    show();
     const std::int64_t cc = manager_->get_cc();
     manager_->send_message(
         net::Request().num("cc", cc).str("part", "profile").str("user_id", user_id.toStdString()).open(), cc);
@@ -28,7 +31,11 @@ void Btn_Profile::OnClick(const QString& user_id) {
 
 void Btn_Profile::receive_data(const std::string& data) {
     account_->show(data);
-    img_spinner_.set_active(false);
+    stop();
 }
+
+void Btn_Profile::req_lose() { stop(); }
+
+void Btn_Profile::stop() { hide(); }
 
 }  // namespace kestrelo

@@ -274,6 +274,7 @@ public:
         std::function<void()> signup_reminder_show;
         std::function<void()> ranking_call;                               // the ranking panel's opening
         std::function<void(const std::string& data)> table_profile;       // a profile answer at a table
+        std::function<void(const QString& user_id)> table_profile_open;   // ask for a user's profile at a table
     } hooks;
 
 signals:

@@ -166,28 +166,33 @@ engine::Routine Ranking::download_current(std::int64_t index) {
     const std::string path = "RankC" + std::to_string(index);
     const engine::HttpReply reply =
         co_await manager_->http().post_form((manager_->https_server_address + QString::fromStdString(path)).toStdString(), {});
+    current_reply(index, reply);
+}
+
+void Ranking::current_reply(std::int64_t index, const engine::HttpReply& reply) {
+    const std::string path = "RankC" + std::to_string(index);
     if (reply.network_error || reply.body.empty()) {
         if (reply.network_error) engine::log_line(path + ": " + reply.error);
         failed(messages::network_error_try_again, false);
-        co_return;
+        return;
     }
     const auto res = net::parse_record<net::http_res>(reply.body);
     if (!res) {
         engine::log_line(std::string(messages::receive_bad_json) + " (" + path + ")");
         failed(messages::network_error_try_again, false);
-        co_return;
+        return;
     }
     switch (res->res) {
         case 0: break;
-        case 1: failed(messages::server_error_try_later, false); co_return;
-        case 2: failed(messages::rank_updat, false); co_return;
-        default: manager_->spinner_full_screen->hide(); co_return;
+        case 1: failed(messages::server_error_try_later, false); return;
+        case 2: failed(messages::rank_updat, false); return;
+        default: manager_->spinner_full_screen->hide(); return;
     }
     auto list = ranking::current_list(res->data);
     if (!list) {
         engine::log_line(path + ": the list's sizes do not add up");
         failed(messages::network_error_try_again, false);
-        co_return;
+        return;
     }
     current_arrived(std::move(*list));
 }
@@ -359,22 +364,27 @@ engine::Routine Ranking::download_previous(std::int64_t index, std::string raw_r
     const std::string path = "RankP" + std::to_string(index);
     const engine::HttpReply reply =
         co_await manager_->http().post_form((manager_->https_server_address + QString::fromStdString(path)).toStdString(), {});
+    previous_reply(index, raw_rank_score, reply);
+}
+
+void Ranking::previous_reply(std::int64_t index, const std::string& raw_rank_score, const engine::HttpReply& reply) {
+    const std::string path = "RankP" + std::to_string(index);
     if (reply.network_error || reply.body.empty()) {
         if (reply.network_error) engine::log_line(path + ": " + reply.error);
         failed(messages::network_error_try_again, false);
-        co_return;
+        return;
     }
     const auto res = net::parse_record<ranking_4>(reply.body);
     if (!res) {
         engine::log_line(std::string(messages::receive_bad_json) + " (" + path + ")");
         failed(messages::network_error_try_again, false);
-        co_return;
+        return;
     }
     switch (res->res) {
         case 0: break;
-        case 1: failed(messages::server_error_try_later, false); co_return;
-        case 2: failed(messages::rank_updat, false); co_return;
-        default: manager_->spinner_full_screen->hide(); co_return;
+        case 1: failed(messages::server_error_try_later, false); return;
+        case 2: failed(messages::rank_updat, false); return;
+        default: manager_->spinner_full_screen->hide(); return;
     }
     auto list = ranking::previous_list(res->data);
     auto ranks = ranking::previous_ranks(raw_rank_score);
@@ -384,7 +394,7 @@ engine::Routine Ranking::download_previous(std::int64_t index, std::string raw_r
     if (!list || !ranks || !day || !week || !month) {
         engine::log_line(path + ": the list's sizes or the prizes do not add up");
         failed(messages::network_error_try_again, false);
-        co_return;
+        return;
     }
     auto& p = manager_->prefs();
     p.set_string(pref::rankprs, QString::fromStdString(raw_rank_score));

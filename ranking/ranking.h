@@ -9,6 +9,7 @@
 #include "core/enums.h"
 #include "core/messages.h"
 #include "core/panel.h"
+#include "engine/http_client.h"
 #include "engine/routine.h"
 #include "net/receive_base.h"
 #include "net/record.h"
@@ -102,6 +103,9 @@ public:
     // The running leagues' list has come: Current League opens (Previous League after the
     // countdown's end).
     void current_arrived(ranking::CurrentList list);
+    // The answers of the list downloads ("RankC" and "RankP" with that number).
+    void current_reply(std::int64_t index, const engine::HttpReply& reply);
+    void previous_reply(std::int64_t index, const std::string& raw_rank_score, const engine::HttpReply& reply);
 
     Q_INVOKABLE void btn_back_onclick();
     Q_INVOKABLE void btn_award_onclick();
