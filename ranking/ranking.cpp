@@ -43,6 +43,7 @@ Ranking::Ranking(QObject* parent) : Panel("ranking", QUrl("qrc:/Kestrelo/Ranking
     connect(&btn_help_, &ui::Button::clicked, this, &Ranking::btn_help_onclick);
     connect(&btn_back_, &ui::Button::clicked, this, &Ranking::btn_back_onclick);
     btn_award_.set_active(false);
+    txt_award_.set_active(false);
 }
 
 Ranking::~Ranking() { routines_.stop_all(); }
@@ -220,7 +221,10 @@ void Ranking::main_tab(int tab) {
     btn_weekly_.caption()->set_text((glory ? messages::weekly_league : messages::weekly)[lang]);
     btn_monthly_.caption()->set_text((glory ? messages::monthly_league : messages::monthly)[lang]);
     if (tab != 1) countdown_stop();
-    if (tab != 0) btn_award_.set_active(false);
+    if (tab != 0) {
+        btn_award_.set_active(false);
+        txt_award_.set_active(false);
+    }
     if (tab == 2) {
         pnl_periods_.set_active(false);
         pnl_cups_.set_active(false);
@@ -305,6 +309,9 @@ engine::Routine Ranking::countdown() {
 
 void Ranking::previous_load() {
     manager_->spinner_full_screen->show();
+    // The prize on show may be another period's or an older list's; the display offers it again.
+    btn_award_.set_active(false);
+    txt_award_.set_active(false);
     auto ask = [this] {
         const std::int64_t cc = manager_->get_cc();
         manager_->send_message(net::Request().num("cc", cc).str("part", "rank_3").open(), cc);
@@ -416,6 +423,8 @@ void Ranking::previous_reply(std::int64_t index, const std::string& raw_rank_sco
 void Ranking::previous_display() {
     if (help_touch) {
         help_touch = false;
+        // The lists may be new: the prize under the table is the new league's.
+        if (tab_1 == 0) prize_button(std::max(tab_2, 0));
         help_->show(award_day, award_week, award_month);
         manager_->spinner_full_screen->hide();
         return;

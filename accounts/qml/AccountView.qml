@@ -18,9 +18,10 @@ Item {
 
     KPanel {
         id: card
-        x: 28
+        // A wide window keeps a phone's width in the middle, as the lobby's panels do.
+        width: Math.min(parent.width, 720) - 56
+        x: (parent.width - width) / 2
         y: root.tall ? 60 : 12
-        width: parent.width - 56
         height: root.tall ? parent.height - 120 - (root.table ? 0 : 90) : parent.height - 24
         // At a table the cloth shows around it, not through it.
         color: root.table ? Qt.rgba(0.09, 0.14, 0.19, 0.97) : Style.panelSolid

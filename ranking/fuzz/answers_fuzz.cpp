@@ -5,12 +5,15 @@
 // (guest state, panel open, at a table) and the seconds that pass after it; the rest is the data.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "accounts/accounts.h"
 #include "core/core_fixture.h"
 #include "core/mysocket.h"
 #include "core/preference_keys.h"
+#include "engine/log.h"
 #include "ranking/ranking_panels.h"
 
 namespace {
@@ -21,6 +24,7 @@ struct World : testing::CoreFixture {
     Accounts& a;
     RankingPanels& r;
     World() : a(*install_accounts(*scene)), r(*install_ranking(*scene)) {
+        engine::log_capture([](const std::string&) {});  // thousands of lines a second otherwise
         mysocket& m = core();
         m.init();
         m.my_id = "7";
@@ -48,12 +52,12 @@ void check(World& w) {
     const Account& acc = w.a.pnl_account;
     if (!acc.main_values.empty() && acc.main_values.size() != 6) __builtin_trap();
     if (!acc.rank_values.empty() && acc.rank_values.size() != 25) __builtin_trap();
-    const Ranking& rk = w.r.ranking;
+    Ranking& rk = w.r.ranking;
     if (!rk.array_my_rank_score_current.empty() && rk.array_my_rank_score_current.size() != 7) __builtin_trap();
     if (!rk.array_my_rank_score_previous.empty() && rk.array_my_rank_score_previous.size() != 27) __builtin_trap();
-    if (rk.award_amount()->active()) {
-        // A prize is offered only for a place its list holds.
-        if (rk.array_my_rank_score_previous.size() != 27) __builtin_trap();
+    if (rk.award()->active()) {
+        // A prize is offered on Previous League only, for a place its list holds.
+        if (rk.tab_1 != 0 || rk.array_my_rank_score_previous.size() != 27) __builtin_trap();
         const int period = rk.tab_2 < 0 ? 0 : rk.tab_2;
         const std::int64_t place = rk.array_my_rank_score_previous[static_cast<std::size_t>(period) * 2];
         const auto& prizes = period == 1 ? rk.award_week : period == 2 ? rk.award_month : rk.award_day;
@@ -62,6 +66,13 @@ void check(World& w) {
 }
 
 }  // namespace
+
+// The preferences are written on every prize answer and list: in memory-backed storage, where there
+// is one, the fuzzer spends its time on the panels rather than on the disk.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (std::filesystem::is_directory("/dev/shm")) setenv("TMPDIR", "/dev/shm", 0);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static World* world = new World();

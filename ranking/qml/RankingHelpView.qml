@@ -9,7 +9,7 @@ Item {
     Rectangle { anchors.fill: parent; color: "#c4050c12" }
     MouseArea { anchors.fill: parent }
     KPanel {
-        width: parent.width - 48
+        width: Math.min(parent.width, 720) - 48
         height: parent.height - 140
         anchors.centerIn: parent
         Column {

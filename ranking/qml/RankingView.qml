@@ -15,6 +15,9 @@ Item {
     // A short canvas (a wide window) scrolls the whole panel; a tall one keeps the tabs in place
     // and scrolls the list.
     readonly property bool tall: height >= 1000
+    // A wide window keeps a phone's width in the middle, as the lobby's panels do.
+    readonly property real lane: Math.min(width, 720)
+    readonly property real laneX: (width - lane) / 2
 
     Flickable {
         id: page
@@ -25,9 +28,9 @@ Item {
 
     Column {
         id: head
-        x: 24
+        x: root.laneX + 24
         y: 40
-        width: parent.width - 48
+        width: root.lane - 48
         spacing: 16
 
         Item {
@@ -178,8 +181,8 @@ Item {
         y: head.y + head.height + 18
         height: root.tall ? page.height - y - 24 : rows.height
         interactive: root.tall
-        x: 24
-        width: parent.width - 48
+        x: root.laneX + 24
+        width: root.lane - 48
         contentHeight: rows.height
         clip: true
         Column {
