@@ -305,6 +305,20 @@ TEST(AccountMenu, TheLevelBarsButtonOpensItAndEachEntryClosesItFirst) {
     menu.show();
     menu.ranking()->click();
     EXPECT_EQ(rankings, 1) << "the core's ranking call";
+    // Settings and Sound show once their feature has given the core its calls.
+    menu.show();
+    EXPECT_FALSE(menu.settings()->active() || menu.sound()->active());
+    menu.hide();
+    int settings = 0, sound = 0;
+    s.core().hooks.settings_open = [&settings] { ++settings; };
+    s.core().hooks.sound_open = [&sound] { ++sound; };
+    menu.show();
+    menu.settings()->click();
+    EXPECT_FALSE(menu.shown());
+    menu.show();
+    menu.sound()->click();
+    EXPECT_EQ(settings, 1);
+    EXPECT_EQ(sound, 1);
     menu.show();
     menu.about()->click();
     EXPECT_TRUE(s.core().pnl_about_T->shown());
@@ -319,8 +333,10 @@ TEST(AccountMenu, TheLevelBarsButtonOpensItAndEachEntryClosesItFirst) {
     // At a table: what may be done there.
     menu.set_scene(SceneId::table);
     menu.show();
-    EXPECT_TRUE(menu.account()->active() && menu.ranking()->active() && menu.quit()->active());
-    EXPECT_FALSE(menu.edit_name()->active() || menu.change_password()->active() || menu.signin()->active());
+    EXPECT_TRUE(menu.account()->active() && menu.ranking()->active() && menu.sound()->active() && menu.quit()->active());
+    EXPECT_FALSE(menu.edit_name()->active() || menu.change_password()->active() || menu.signin()->active() ||
+                 menu.settings()->active())
+        << "the settings panel stays with the lobby";
 }
 
 TEST(AccountMenu, SigningInWithAnotherAccountKeepsTheSessionsKeysUntilAccepted) {

@@ -27,6 +27,12 @@ menu_signIn::menu_signIn(QObject* parent) : AccountForm("pnl_menu", QUrl("qrc:/K
         signin_->show();
     });
     entry(btn_ranking_, [this] { manager->ranking_call(); });
+    entry(btn_settings_, [this] {
+        if (manager->hooks.settings_open) manager->hooks.settings_open();
+    });
+    entry(btn_sound_, [this] {
+        if (manager->hooks.sound_open) manager->hooks.sound_open();
+    });
     entry(btn_about_, [this] {
         if (manager->pnl_about_T) manager->pnl_about_T->show();
     });
@@ -62,11 +68,13 @@ void menu_signIn::set_rtl() {
     btn_signup_.caption()->set_text(messages::signup[lang]);
     btn_signin_.caption()->set_text(messages::signin[lang]);
     btn_ranking_.caption()->set_text(messages::ranking[lang]);
+    btn_settings_.caption()->set_text(messages::language[lang]);
+    btn_sound_.caption()->set_text(messages::sound[lang]);
     btn_about_.caption()->set_text(messages::about[lang]);
     btn_quit_.caption()->set_text(messages::quit[lang]);
     rtl_tmp_set_offset({btn_account_.caption(), btn_edit_name_.caption(), btn_change_password_.caption(),
-                        btn_signup_.caption(), btn_signin_.caption(), btn_ranking_.caption(), btn_about_.caption(),
-                        btn_quit_.caption()},
+                        btn_signup_.caption(), btn_signin_.caption(), btn_ranking_.caption(), btn_settings_.caption(),
+                        btn_sound_.caption(), btn_about_.caption(), btn_quit_.caption()},
                        lang);
     app_language = lang;
     emit laidOut();
@@ -83,6 +91,9 @@ void menu_signIn::prepare() {
     btn_change_password_.set_active(!table && member);
     btn_signup_.set_active(!table && !member);
     btn_signin_.set_active(!table);
+    // The settings panel stays with the lobby; the sound panel goes to a table too.
+    btn_settings_.set_active(!table && manager->hooks.settings_open);
+    btn_sound_.set_active(static_cast<bool>(manager->hooks.sound_open));
 }
 
 void menu_signIn::own_profile() {

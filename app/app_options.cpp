@@ -1,5 +1,7 @@
 #include "app_options.h"
 
+#include "core/theme_code.h"
+
 namespace kestrelo {
 
 AppOptions AppOptions::parse(const QStringList& args) {
@@ -79,6 +81,20 @@ AppOptions AppOptions::parse(const QStringList& args) {
                 o.demo_hud = *v;
                 if (o.demo_hud != "trump" && o.demo_hud != "end") o.error = "--demo-hud is trump or end";
             }
+        } else if (a == "--demo-theme") {
+            o.demo_table = true;
+            o.demo_theme = "back";
+            if (i + 1 < args.size() && (args[i + 1] == "table" || args[i + 1] == "back")) o.demo_theme = args[++i];
+        } else if (a == "--demo-panel") {
+            if (auto v = value("--demo-panel")) {
+                o.demo_panel = *v;
+                o.demo_lobby = true;
+            }
+        } else if (a == "--table-theme") {
+            if (auto v = value("--table-theme")) {
+                o.table_theme = *v;
+                if (!theme_code::valid(o.table_theme.toStdString())) o.error = "--table-theme needs a theme text of ten digits";
+            }
         } else if (a == "--demo-room") {
             if (auto v = value("--demo-room")) {
                 o.demo_room = *v;
@@ -114,6 +130,9 @@ QString AppOptions::usage() {
         "  --demo-table [deal]       open a Hokm table in the middle of a hand and play it out, without a service;\n"
         "                            with deal: start a game there, from the ace deal through the cut to the deal\n"
         "  --demo-hud trump|end      the table's trump choice or its end-of-game panel, without a service\n"
+        "  --demo-theme [table|back] the demonstration table with the theme panel open on its table or card-back part\n"
+        "  --demo-panel NAME         the games list with the panel NAME open (audio, pnl_settings, ...), without a service\n"
+        "  --table-theme CODE        with a demonstration table: show it under the host's theme CODE (ten digits)\n"
         "  --demo-room menu|members|seats  a waiting table you host with five ready: your table menu, the member\n"
         "                            list, or (partners chosen) the seats Play opens\n"
         "  --headless                run without a window, logging the session's state changes\n"

@@ -23,6 +23,9 @@ struct AppOptions {
     bool demo_account = false;  // a guest's own account panel from a sample profile, no service
     bool demo_deal = false;     // with demo_table ("--demo-table deal"): a game's start and its deals
     QString demo_hud;           // trump | end: the table's trump choice or end panel, no service
+    QString demo_theme;         // table | back: the demonstration table with that part of the theme panel open
+    QString table_theme;        // with a demonstration table: the host's theme it is shown with
+    QString demo_panel;         // with --demo-lobby: open this panel (by its name) over the games list
     QString demo_room;          // menu | members: a waiting table's menu or member list, no service
     bool headless = false;      // no window: the core and controllers on a timer
     QString sign_in;            // headless: sign in with this e-mail (password from KESTRELO_PASSWORD)

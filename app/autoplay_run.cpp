@@ -4,6 +4,8 @@
 #include <QRandomGenerator>
 
 #include "accounts/accounts.h"
+#include "appearance/appearance.h"
+#include "core/message_box.h"
 #include "client_app.h"
 #include "core/spinner.h"
 #include "engine/log.h"
@@ -54,6 +56,7 @@ AutoplayRun::AutoplayRun(ClientApp& app, int games, bool sign_in_given, bool vis
         }
         if (finished_ >= games_) quit();
     });
+    theme_hook_ = app.loop().on_frame(engine::Loop::Phase::late, [this, &app](double dt) { theme_step(app, dt); });
 }
 
 void AutoplayRun::quit() {
@@ -62,5 +65,24 @@ void AutoplayRun::quit() {
 }
 
 AutoplayRun::~AutoplayRun() = default;
+
+void AutoplayRun::theme_step(ClientApp& app, double dt) {
+    Appearance* a = Appearance::of(app.scene());
+    Theme* t = a ? a->theme() : nullptr;
+    if (!t || t == themed_) return;
+    // A few seconds after sitting down: another cloth, centre cloth and back, saved.
+    if ((theme_wait_ += dt) < 4) return;
+    theme_wait_ = 0;
+    themed_ = t;
+    t->show();
+    if (app.core().message && app.core().message->shown()) app.core().message->hide();  // the first-time tip
+    auto* r = QRandomGenerator::system();
+    t->theme_table()->sldr_main()->move(static_cast<int>(r->bounded(Theme_table::main_length)));
+    if (r->bounded(2) != t->theme_table()->runner_enable) t->theme_table()->tgl_runner()->flip();
+    t->theme_table()->sldr_runner()->move(static_cast<int>(r->bounded(Theme_table::runner_length)));
+    t->theme_back_card()->sldr()->move(static_cast<int>(r->bounded(Theme_back_card::length)));
+    t->btn_ok_OnClick();
+    engine::log_line("autoplay: theme saved");
+}
 
 }  // namespace kestrelo

@@ -1,6 +1,7 @@
 #include "client_app.h"
 
 #include "accounts/accounts.h"
+#include "appearance/appearance.h"
 #include "engine/log.h"
 #include "lobby/lobby.h"
 #include "ranking/ranking_panels.h"
@@ -63,6 +64,7 @@ ClientApp::ClientApp(Settings settings, QObject* parent)
     install_lobby(*scene_);
     install_ranking(*scene_);
     install_accounts(*scene_);
+    install_appearance(*scene_);
 }
 
 ClientApp::~ClientApp() {

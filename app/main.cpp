@@ -18,6 +18,7 @@
 #include "autoplay_run.h"
 #include "headless.h"
 #include "accounts/accounts.h"
+#include "appearance/appearance.h"
 #include "lobby/lobby.h"
 #include "ranking/ranking_panels.h"
 #include "core/main_scene.h"
@@ -35,6 +36,7 @@ Q_IMPORT_QML_PLUGIN(Kestrelo_RoomPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_AccountsPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_LobbyPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_RankingPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrelo_AppearancePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_AppPlugin)
 
 using namespace kestrelo;
@@ -111,6 +113,8 @@ int main(int argc, char** argv) {
     if (opt.headless) return run_headless(client, opt.sign_in, opt.autoplay ? opt.games : 0, opt.visit_leagues);
 
     load_fonts();
+    // A window's run is heard; without one it stays silent.
+    if (qEnvironmentVariable("KESTRELO_AUDIO") != "off") Appearance::of(client.scene())->use_qt_audio();
     QObject::connect(&core, &mysocket::openUrlRequested, [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); });
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &core, [&core](Qt::ApplicationState s) {
         // Only a real background counts as a pause; losing focus on a desktop does not.
@@ -124,13 +128,27 @@ int main(int argc, char** argv) {
         core.init();
         Lobby::of(client.scene())->demo_standing();
         core.btn_tables_back_on_click();
-        core.btn_quit_onclick();
+        if (opt.demo_panel.isEmpty()) core.btn_quit_onclick();
     } else if (opt.demo_quick_play) {
         core.set_App_Language(opt.language.isEmpty() ? App_Language::Farsi : language_option(opt.language));
         core.init();
         Lobby::of(client.scene())->demo_quick_play();
     } else if (opt.demo_table) {
         core.init();
+        if (!opt.table_theme.isEmpty()) core.theme_tbl = opt.table_theme;
+        if (!opt.demo_theme.isEmpty()) {
+            // The panel opens once the table is there; its first-time tip is not the subject here.
+            client.prefs().set_int("th_t_i_s_t", 1);
+            auto* opener = new QTimer(&core);
+            QObject::connect(opener, &QTimer::timeout, &core, [&client, opener, part = opt.demo_theme] {
+                Appearance* a = Appearance::of(client.scene());
+                if (!a || !a->theme()) return;  // the table is still opening
+                opener->stop();
+                a->theme()->show();
+                if (part == "back") a->theme()->btn_back_card_OnClick();
+            });
+            opener->start(200);
+        }
         if (opt.demo_deal)
             demo_table::start_deal(core);
         else
@@ -165,7 +183,15 @@ int main(int argc, char** argv) {
         core.set_App_Language(language_option(opt.language));
         if (core.pnl_games->shown()) core.pnl_games->show();  // rebuild for the new direction
         if (opt.demo_quick_play) Lobby::of(client.scene())->demo_quick_play();
-        if (opt.demo_lobby) core.btn_quit_onclick();
+        if (opt.demo_lobby && opt.demo_panel.isEmpty()) core.btn_quit_onclick();
+    }
+    if (!opt.demo_panel.isEmpty()) {
+        Panel* p = client.scene().panel_registry()->find(opt.demo_panel);
+        if (!p) {
+            std::fprintf(stderr, "kestrelo: no panel named %s\n", qPrintable(opt.demo_panel));
+            return 2;
+        }
+        p->show();
     }
 
     QQmlApplicationEngine engine;

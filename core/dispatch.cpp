@@ -211,7 +211,7 @@ void mysocket::install_core_routes() {
         net::Json j = net::parse_object(m.data.value_or("")).value_or(net::Json::object());
         std::string val;
         net::field(j, "val", val);
-        if (!m.sender) theme = QString::fromStdString(val);
+        if (!m.sender) theme = received_theme(val);
         const QString t = QString::fromStdString(m.table_id.value_or("")), id = QString::fromStdString(m.id);
         if (game_current == game_Current::hokm && !table_id.isEmpty() && (t == table_id || id == table_id) &&
             game_current_class)
@@ -258,8 +258,8 @@ void mysocket::sync_in_update(const net::receive_Base& message_in) {
     players_Id = {"0", "0", "0", "0"};
     net::Sync s;
     net::Codec<net::Sync>::read(net::parse_object(message_in.data.value_or("")).value_or(net::Json::object()), s);
-    theme = QString::fromStdString(s.theme_h);
-    theme_tbl = QString::fromStdString(s.theme_h_tbl);
+    theme = received_theme(s.theme_h);
+    theme_tbl = received_theme(s.theme_h_tbl);
     order->counter_dic["0"] = 1;
     order->reqLose_dic["0"] = 1;
     my_name = QString::fromStdString(s.name);

@@ -281,3 +281,37 @@ TEST(Pause, ALongPauseShowsTheWaitAndEndsInANewHandshake) {
     ASSERT_TRUE(s.handshake());  // the time request went out, then the sync
     EXPECT_FALSE(s.core().message->shown());
 }
+
+TEST(Dispatch, ThemeTextsOfAnotherFormOrOutOfRangeAreTakenAsAbsent) {
+    struct Case {
+        const char* own;
+        const char* table;
+        const char* own_kept;
+        const char* table_kept;
+    };
+    const Case cases[] = {
+        {"0050010007", "0621135171", "0050010007", "0621135171"},
+        {"9990000000", "0630000000", "", ""},  // ten digits, positions past their lists
+        {"00500100", "0000000172", "", ""},
+        {"0001136000", "x", "", ""},
+    };
+    for (const Case& c : cases) {
+        SessionFixture s;
+        ASSERT_TRUE(s.bootstrap());
+        ASSERT_TRUE(s.handshake(std::string(R"(,"theme_h":")") + c.own + R"(","theme_h_tbl":")" + c.table + "\""));
+        EXPECT_EQ(s.core().theme, c.own_kept) << c.own;
+        EXPECT_EQ(s.core().theme_tbl, c.table_kept) << c.table;
+    }
+    // The answer to the user's own "43": its value is the user's theme, refused or not.
+    Live s;
+    s.push(R"("part":"71","res":1,"val":"9990000000")");
+    s.frames();
+    EXPECT_EQ(s.core().theme, "");
+    s.push(R"("part":"71","res":0,"val":"0050010007")");
+    s.frames();
+    EXPECT_EQ(s.core().theme, "0050010007");
+    // A join entry's table theme.
+    s.push(R"("part":"y_j_waiting","game":"hokm","table_id":"T0000000000000000000000","theme_h_tbl":"0001136000")");
+    s.frames(4);
+    EXPECT_EQ(s.core().theme_tbl, "");
+}

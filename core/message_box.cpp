@@ -1,5 +1,7 @@
 #include "message_box.h"
 
+#include <QRegularExpression>
+
 #include "layout.h"
 #include "messages.h"
 #include "mysocket.h"
@@ -35,9 +37,48 @@ void message_Box::show(const QString& text, message_box_buttons button_type, boo
     _show(text, button_type, lock_screen, lock_screen_light, ttl);
 }
 
+namespace {
+
+// The text renderer's tags of the fixed texts as the view's styled text: colours open a span that
+// lasts until the next colour or a closing tag; everything else is escaped.
+QString styled_from_tags(const QString& tagged) {
+    static const QRegularExpression tag(QStringLiteral("<(/?)(color|b)(?:=(#[0-9A-Fa-f]{6}))?>"));
+    QString out;
+    bool colour_open = false;
+    qsizetype at = 0;
+    for (auto it = tag.globalMatch(tagged); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += tagged.mid(at, m.capturedStart() - at).toHtmlEscaped();
+        at = m.capturedEnd();
+        const bool closing = !m.captured(1).isEmpty();
+        if (m.captured(2) == "b") {
+            out += closing ? "</b>" : "<b>";
+        } else if (closing || m.captured(3).isEmpty()) {
+            if (colour_open) out += "</font>";
+            colour_open = false;
+        } else {
+            if (colour_open) out += "</font>";
+            out += "<font color=\"" + m.captured(3) + "\">";
+            colour_open = true;
+        }
+    }
+    out += tagged.mid(at).toHtmlEscaped();
+    if (colour_open) out += "</font>";
+    return out.replace('\n', "<br>");
+}
+
+}  // namespace
+
+void message_Box::show_tagged(const QString& fixed_text, message_box_buttons button_type, bool lock_screen,
+                              bool lock_screen_light, double ttl, Callback function_next, double pos_y) {
+    show(styled_from_tags(fixed_text), button_type, lock_screen, lock_screen_light, ttl, std::move(function_next), pos_y);
+    text_.set_rich(true);
+}
+
 void message_Box::_show(const QString& text, message_box_buttons button_type, bool lock_screen, bool lock_screen_light,
                         double ttl) {
     auto_hide_.stop();
+    text_.set_rich(false);
     text_.set_rtl(manager_->App_RightToLeft);
     text_.set_text(text);
 

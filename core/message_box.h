@@ -37,6 +37,10 @@ public:
               Callback function_next, double pos_y = default_pos_y);
     void show(const QString& text, message_box_buttons button_type, bool lock_screen, bool lock_screen_light, double ttl,
               Callback1 function_next, const QString& func_param, double pos_y = default_pos_y);
+    // A fixed text of the program carrying colour tags ("<color=#82C882>", "</color>", "<b>"),
+    // shown styled. Never for text that holds anything a user typed.
+    void show_tagged(const QString& fixed_text, message_box_buttons button_type, bool lock_screen, bool lock_screen_light,
+                     double ttl, Callback function_next, double pos_y = default_pos_y);
     void hide();
 
     Q_INVOKABLE void btn_ok_onclick();

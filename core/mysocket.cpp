@@ -15,6 +15,7 @@
 #include "preference_keys.h"
 #include "spinner.h"
 #include "sprites.h"
+#include "theme_code.h"
 
 namespace kestrelo {
 
@@ -51,7 +52,9 @@ void mysocket::start() {
     if (!key.isEmpty()) engine::log_add_secret(secrets().get(pref::key).toStdString());
     if (!key2.isEmpty()) engine::log_add_secret(key2.toStdString());
     my_id = p.get_string(pref::u_id);
-    app_language = static_cast<App_Language>(p.get_int(pref::language, 3));
+    // A stored language outside English, Persian and Farsi would pick empty texts everywhere.
+    const int stored_language = p.get_int(pref::language, 3);
+    app_language = static_cast<App_Language>(stored_language >= 1 && stored_language <= 3 ? stored_language : 3);
     admin = p.get_int(pref::adkey, 0);
     i_am_guest = p.get_int(pref::guest, 1);
     use_theme_me = p.get_int(pref::thume, 0) == 1;
@@ -192,6 +195,10 @@ void mysocket::game_level_score_coin_update(int level, qint64 score, qint64 coin
 void mysocket::coin_set(qint64 change) {
     coin += change;
     emit standingChanged();
+}
+
+QString mysocket::received_theme(const std::string& text) {
+    return theme_code::valid(text) ? QString::fromStdString(text) : QString();
 }
 
 QString mysocket::card_level(int level) {

@@ -77,6 +77,8 @@ public:
     bool use_theme_me = false;
     QString theme;
     QString theme_tbl;
+    // A theme text from the service: itself when well formed and in range, else absent (empty).
+    static QString received_theme(const std::string& text);
     game_Current game_current = game_Current::none;
     bool time = false;
     bool uniq_touch = false;
@@ -275,6 +277,11 @@ public:
         std::function<void()> ranking_call;                               // the ranking panel's opening
         std::function<void(const std::string& data)> table_profile;       // a profile answer at a table
         std::function<void(const QString& user_id)> table_profile_open;   // ask for a user's profile at a table
+        std::function<void()> settings_open;                              // the settings panel (the language)
+        std::function<void()> sound_open;                                 // the sound panel
+        // A table scene's controller has just been given the core (before its first message):
+        // features that live with the table attach to it here. Chain it, do not replace it.
+        std::function<void(game_mother& table)> table_opened;
     } hooks;
 
 signals:

@@ -20,7 +20,7 @@ engine::Routine mysocket::game_scene_load(net::receive_Base json, bool real) {
     } else if (part == "y_j_waiting" || part == "y_j_play") {
         std::string t;
         net::field(net::parse_object(json.data.value_or("")).value_or(net::Json::object()), "theme_h_tbl", t);
-        theme_tbl = QString::fromStdString(t);
+        theme_tbl = received_theme(t);
     }
     // 3
     const std::string scene_name = "scene_" + json.game.value_or("hokm");
@@ -47,6 +47,7 @@ engine::Routine mysocket::game_scene_load(net::receive_Base json, bool real) {
     }
     game_current_class = game;
     game->init_main(this, ad_manager);
+    if (hooks.table_opened) hooks.table_opened(*game);
     game_current = game_Current::hokm;
     // 5
     send_spinner2new_scene(game);

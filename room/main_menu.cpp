@@ -364,6 +364,13 @@ void main_Menu::set_tgls_mute(bool mute_p, bool mute_s) {
     tgl_manual_change = false;
 }
 
+void main_Menu::set_tgl_host(bool on) {
+    if (!tgl_host_) return;
+    tgl_manual_change = true;
+    tgl_host_->background()->set_on(on);
+    tgl_manual_change = false;
+}
+
 void main_Menu::receive_data(const QString& part, int val) {
     RTL_Toggle_menu* row = mute_toggle(part);
     if (!row) return;

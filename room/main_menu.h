@@ -67,6 +67,8 @@ public:
     void show_menu(const QString& part);
     // Sets both mute toggles without sending anything.
     void set_tgls_mute(bool mute_p, bool mute_s);
+    // Sets the host-theme toggle without storing or applying anything.
+    void set_tgl_host(bool on);
     // The service confirmed a mute change: `part` "mute_p" or "mute_s".
     void receive_data(const QString& part, int val);
     // A mute change failed (refused or lost): the toggle goes back, without sending.

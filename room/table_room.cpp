@@ -123,6 +123,8 @@ void table_room::install_hooks() {
         }
     };
     h.profile = [this](const std::string& data) { menu_.profile(data); };
+    // A member's own saved theme turns the host-theme switch off, without it acting again.
+    h.menu_host_theme = [this](bool on) { menu_.set_tgl_host(on); };
     // The back key closes the room's panels first, the players' picker before the menu and the list.
     h.room_panel_open = [this] { return custom_.shown() || menu_.shown() || users_.list_shown(); };
     h.room_panel_close = [this] {
@@ -274,7 +276,7 @@ void table_room::host_change(const QString& old_host, const QString& new_host, c
     table_.player[0]->init(m.host == m.my_id, m.my_id, {m.hokm_level, m.my_name});
     if (m.is_playing) table_.icons_show_seats();
     // The table wears the new host's theme.
-    m.theme_tbl = theme_h;
+    m.theme_tbl = mysocket::received_theme(theme_h.toStdString());
     if (table_.hooks.themes_set) table_.hooks.themes_set();
     chat_line(at_random ? chat_message_action::select_host_as_random : chat_message_action::change_host_to, new_host);
     if (menu_.shown()) menu_.menu_hidden();  // the buttons it shows were for the old roles

@@ -9,6 +9,7 @@
 #include "service/leagues/leagues.h"
 #include "service/room/room.h"
 #include "service/storage/secret_hash.h"
+#include "service/themes/themes.h"
 #include "service/wire/advertise.h"
 #include "service/wire/certificate.h"
 #include "service/wire/https_server.h"
@@ -65,6 +66,8 @@ Service::Service(Config config)
     profiles_ = std::make_unique<Profiles>(Profiles::Context{
         *storage_, config_.accounts, config_.log, [this](UserId u) { return leagues_->profile_ranks(u); }});
     profiles_->install(*hub_);
+    themes_ = std::make_unique<Themes>(*hub_, *storage_, *rooms_, config_.log);
+    themes_->install();
     accounts_ = std::make_unique<Accounts>(AccountsContext{
         *storage_, config_, *config_.clock, *limit_log_, config_.log, [this](const std::function<void(Hub&)>& f) {
             std::lock_guard lock(mu_);

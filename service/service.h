@@ -16,6 +16,7 @@ class Accounts;
 class Leagues;
 class Profiles;
 class QuickPlay;
+class Themes;
 class Rooms;
 
 // Where a started service can be reached.
@@ -109,6 +110,7 @@ private:
     std::unique_ptr<Leagues> leagues_;
     std::unique_ptr<Profiles> profiles_;
     std::unique_ptr<Rooms> rooms_;
+    std::unique_ptr<Themes> themes_;  // reads the rooms
     std::unique_ptr<Accounts> accounts_;  // last: its worker reaches the hub under mu_
 };
 

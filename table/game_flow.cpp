@@ -590,13 +590,13 @@ void game_flow::game_end(bool by_request, const card_game_j& card_info, bool win
 }
 
 engine::Routine game_flow::end_sounds(bool win) {
-    t_.audio().play(audio_fx::end_fire, -1);
+    t_.audio().play_end(audio_fx::end_fire, win);
     co_await engine::wait(0.5);
-    t_.audio().play(win ? audio_fx::win : audio_fx::lose, -1);
+    t_.audio().play_end(win ? audio_fx::win : audio_fx::lose, win);
     co_await engine::wait(1);
-    t_.audio().play(audio_fx::game_end, -1);
+    t_.audio().play_end(audio_fx::game_end, win);
     co_await engine::wait(1.5);
-    t_.audio().play(audio_fx::end_fire, -1);
+    t_.audio().play_end(audio_fx::end_fire, win);
 }
 
 engine::Routine game_flow::game_end_continue(bool by_request, bool was_playing, card_game_j card_info, bool win) {

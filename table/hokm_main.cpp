@@ -114,6 +114,12 @@ hokm__main::hokm__main(QObject* parent)
         else touches_->pointer_up();
     };
     flow_ = std::make_unique<game_flow>(*this);
+    on_back_key(60, [this] { return hooks.room_panel_open && hooks.room_panel_open(); },
+                [this] {
+                    if (hooks.room_panel_close) hooks.room_panel_close();
+                });
+    on_back_key(70, [this] { return flow_ && flow_->hud().end_game()->active(); },
+                [this] { flow_->hud().end_game()->btn_ok_onclick(); });
 }
 
 hokm__main::~hokm__main() {
@@ -387,17 +393,24 @@ void hokm__main::cope_Forward_Residam() {
 // --- leaving and readiness ------------------------------------------------------------------------------
 
 // The table's own panels the back key closes, in its order (the shared panels that travel with the
-// table keep their own rules): the room's (the players' picker, the menu, the member list), then the
-// end-of-game panel.
+// table keep their own rules): the room's (the players' picker, the menu, the member list), the
+// end-of-game panel, and those the features put in.
+void hokm__main::on_back_key(int place, std::function<bool()> open, std::function<void()> close) {
+    const auto at = std::upper_bound(back_panels_.begin(), back_panels_.end(), place,
+                                     [](int p, const BackPanel& b) { return p < b.place; });
+    back_panels_.insert(at, BackPanel{place, std::move(open), std::move(close)});
+}
+
 bool hokm__main::back_key_panel_open() {
-    return (hooks.room_panel_open && hooks.room_panel_open()) || (flow_ && flow_->hud().end_game()->active());
+    return std::any_of(back_panels_.begin(), back_panels_.end(), [](const BackPanel& b) { return b.open(); });
 }
 
 void hokm__main::back_key_close_panel() {
-    if (hooks.room_panel_open && hooks.room_panel_open()) {
-        if (hooks.room_panel_close) hooks.room_panel_close();
-    } else if (flow_ && flow_->hud().end_game()->active()) {
-        flow_->hud().end_game()->btn_ok_onclick();
+    for (const BackPanel& b : back_panels_) {
+        if (b.open()) {
+            b.close();
+            return;
+        }
     }
 }
 

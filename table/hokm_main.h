@@ -131,6 +131,10 @@ public:
     bool back_key_panel_open() override;
     void back_key_close_panel() override;
     void back_key_leave() override { btn_leave_table_click(); }
+    // A panel of the table the back key closes, at its place in the table's order: the room's
+    // (hooks.room_panel_open) are at place 60, the end-of-game panel at 70, the coin panel's is 80,
+    // the theme panel's 90, the stake help's 100.
+    void on_back_key(int place, std::function<bool()> open, std::function<void()> close);
     // The "71" theme message for this table, for the themes.
     void theme_data_receive(const std::string& sender, const std::string& t);
 
@@ -164,6 +168,7 @@ public:
         std::function<void(const std::string& data)> profile;
         std::function<void(const std::string& sender, const std::string& data)> theme;
         std::function<void()> themes_set;
+        std::function<void(bool on)> menu_host_theme;  // sets the table menu's host-theme toggle (the room's)
         std::function<void(const std::string& what)> tutorial;
         std::function<void()> chat_badge_in_game;
         std::function<void()> help_first_time;
@@ -397,6 +402,12 @@ private:
     std::unique_ptr<table_audio> audio_;
     std::map<std::string, PartHandler, std::less<>> routes_;
     std::map<std::string, LostHandler, std::less<>> lost_;
+    struct BackPanel {
+        int place;
+        std::function<bool()> open;
+        std::function<void()> close;
+    };
+    std::vector<BackPanel> back_panels_;  // by place
     engine::Loop::Hook physics_hook_, motion_hook_, publish_hook_;
     engine::RoutineGroup routines_;
     std::mt19937 random_{std::random_device{}()};

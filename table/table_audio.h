@@ -28,6 +28,11 @@ class table_audio {
 public:
     virtual ~table_audio() = default;
     virtual void play(audio_fx fx, int source) { (void)fx, (void)source; }
+    // The end-of-game sounds, which know whether the user's side won.
+    virtual void play_end(audio_fx fx, bool winner) {
+        (void)winner;
+        play(fx, -1);
+    }
 };
 
 }  // namespace kestrelo

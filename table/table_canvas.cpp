@@ -116,10 +116,28 @@ QVariantList table_Canvas::rails() const {
 }
 
 void table_Canvas::set_theme(const QString& cloth, const QString& zamin, const QString& back, const QString& wood) {
-    cloth_ = cloth;
-    zamin_ = zamin;
-    back_ = back;
+    const auto load = [](const QString& url) { return QImage(url.startsWith("qrc:") ? url.mid(3) : url); };
+    cloth_ = load(cloth);
+    cloth_tile_ = 7;
+    zamin_ = load(zamin);
+    back_ = load(back);
     wood_ = wood;
+    emit themeChanged();
+}
+
+void table_Canvas::set_cloth(const QImage& tile, double units) {
+    cloth_ = tile;
+    cloth_tile_ = units > 0 ? units : 7;
+    emit themeChanged();
+}
+
+void table_Canvas::set_zamin(const QImage& picture) {
+    zamin_ = picture;
+    emit themeChanged();
+}
+
+void table_Canvas::set_back(const QImage& picture) {
+    back_ = picture;
     emit themeChanged();
 }
 

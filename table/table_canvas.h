@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPointF>
@@ -93,10 +94,12 @@ class table_Canvas : public Panel {
     Q_PROPERTY(QVector3D zaminPosition READ zamin_position CONSTANT)
     Q_PROPERTY(double zaminSize READ zamin_size CONSTANT)
     Q_PROPERTY(QVariantList rails READ rails CONSTANT)
-    Q_PROPERTY(QString clothSource READ cloth_source NOTIFY themeChanged)
-    Q_PROPERTY(QString zaminSource READ zamin_source NOTIFY themeChanged)
+    Q_PROPERTY(QImage clothImage READ cloth_image NOTIFY themeChanged)
+    Q_PROPERTY(double clothTile READ cloth_tile NOTIFY themeChanged)
+    Q_PROPERTY(QImage zaminImage READ zamin_image NOTIFY themeChanged)
+    Q_PROPERTY(bool zaminShown READ zamin_shown NOTIFY themeChanged)
     Q_PROPERTY(QString woodSource READ wood_source NOTIFY themeChanged)
-    Q_PROPERTY(QString backSource READ back_source NOTIFY themeChanged)
+    Q_PROPERTY(QImage backImage READ back_image NOTIFY themeChanged)
     Q_PROPERTY(int quality READ quality NOTIFY qualityChanged)
     Q_PROPERTY(kestrelo::ui::Text* txt_dast_0 READ txt_dast_0 CONSTANT)
     Q_PROPERTY(kestrelo::ui::Text* txt_dast_1 READ txt_dast_1 CONSTANT)
@@ -139,11 +142,21 @@ public:
     QVector3D zamin_position() const;
     double zamin_size() const;
     QVariantList rails() const;
-    QString cloth_source() const { return cloth_; }
-    QString zamin_source() const { return zamin_; }
     QString wood_source() const { return wood_; }
-    QString back_source() const { return back_; }
+    // The table's look from packaged pictures ("qrc:/images/...png"): the felt, the centre cloth,
+    // the card back and the rail's wood.
     void set_theme(const QString& cloth, const QString& zamin, const QString& back, const QString& wood);
+    // The theme's pictures. Each replaces, and so releases, the one it shows instead: the felt's
+    // tile with the table units one tile covers, the centre cloth (a null picture hides the plane
+    // and lets its texture go), the back of every card.
+    QImage cloth_image() const { return cloth_; }
+    double cloth_tile() const { return cloth_tile_; }
+    QImage zamin_image() const { return zamin_; }
+    bool zamin_shown() const { return !zamin_.isNull(); }
+    QImage back_image() const { return back_; }
+    void set_cloth(const QImage& tile, double units);
+    void set_zamin(const QImage& picture);
+    void set_back(const QImage& picture);
 
     int quality() const { return static_cast<int>(quality_); }
     void set_quality(Quality q);
@@ -176,7 +189,9 @@ signals:
 private:
     QList<QObject*> cards_, players_;
     engine::Camera camera_;
-    QString cloth_, zamin_, back_, wood_;
+    QImage cloth_, zamin_, back_;
+    double cloth_tile_ = 7;
+    QString wood_;
     Quality quality_ = Quality::plain;
     ui::Text txt_dast_0_, txt_dast_1_;
     int counter_font_size_ = 16;

@@ -6,7 +6,7 @@ Text {
     property var model
     visible: model ? model.active : false
     text: model ? model.text : ""
-    textFormat: Text.PlainText
+    textFormat: model && model.rich ? Text.StyledText : Text.PlainText
     color: Style.ink
     font.family: Style.fontFamily
     font.pixelSize: Style.textSize

@@ -1,5 +1,6 @@
 #include "widgets.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kestrelo::ui {
@@ -25,6 +26,12 @@ void Text::set_text(const QString& t) {
 void Text::set_rtl(bool r) {
     if (r == rtl_) return;
     rtl_ = r;
+    emit changed();
+}
+
+void Text::set_rich(bool r) {
+    if (r == rich_) return;
+    rich_ = r;
     emit changed();
 }
 
@@ -176,6 +183,32 @@ void InputField::set_focused(bool f) {
 
 void InputField::edit(const QString& typed) {
     if (interactable_) set_text(typed);
+}
+
+}  // namespace kestrelo::ui
+
+namespace kestrelo::ui {
+
+void Slider::set_range(int lo, int hi) {
+    if (hi < lo) std::swap(lo, hi);
+    if (lo == min_ && hi == max_) return;
+    min_ = lo;
+    max_ = hi;
+    emit rangeChanged();
+    set_value(value_);
+}
+
+void Slider::set_value(int v) {
+    v = std::clamp(v, min_, max_);
+    if (v == value_) return;
+    value_ = v;
+    emit changed(v);
+}
+
+void Slider::set_interactable(bool v) {
+    if (v == interactable_) return;
+    interactable_ = v;
+    emit interactableChanged();
 }
 
 }  // namespace kestrelo::ui

@@ -50,6 +50,7 @@ class Text : public Node {
     QML_UNCREATABLE("owned by a controller")
     Q_PROPERTY(QString text READ text NOTIFY changed)
     Q_PROPERTY(bool rtl READ rtl NOTIFY changed)
+    Q_PROPERTY(bool rich READ rich NOTIFY changed)
     Q_PROPERTY(int alignment READ alignment NOTIFY changed)
     Q_PROPERTY(double insetLeft READ inset_left NOTIFY changed)
     Q_PROPERTY(double insetRight READ inset_right NOTIFY changed)
@@ -61,6 +62,10 @@ public:
     void set_text(const QString& t);
     bool rtl() const { return rtl_; }
     void set_rtl(bool r);
+    // Styled text (colour and weight tags) for fixed texts of the program only; anything a user
+    // typed is always plain.
+    bool rich() const { return rich_; }
+    void set_rich(bool r);
     Align align() const { return align_; }
     void set_align(Align a);
     int alignment() const;  // Qt::Alignment for the view
@@ -76,6 +81,7 @@ signals:
 private:
     QString text_;
     bool rtl_ = false;
+    bool rich_ = false;
     Align align_ = Align::left;
     Insets insets_;
 };
@@ -255,6 +261,43 @@ private:
     bool interactable_ = true;
     Align align_ = Align::left;
     bool focused_ = false;
+};
+
+}  // namespace kestrelo::ui
+
+namespace kestrelo::ui {
+
+// A slider over whole numbers. Every change of its value, by the user or by the program, is
+// reported by `changed` (a handler that must not react to the program's own moves keeps a guard).
+class Slider : public Node {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(UiSlider)
+    QML_UNCREATABLE("owned by a controller")
+    Q_PROPERTY(int value READ value NOTIFY changed)
+    Q_PROPERTY(int minimum READ minimum NOTIFY rangeChanged)
+    Q_PROPERTY(int maximum READ maximum NOTIFY rangeChanged)
+    Q_PROPERTY(bool interactable READ interactable NOTIFY interactableChanged)
+public:
+    using Node::Node;
+    int value() const { return value_; }
+    int minimum() const { return min_; }
+    int maximum() const { return max_; }
+    void set_range(int lo, int hi);
+    void set_value(int v);  // kept inside the range
+    bool interactable() const { return interactable_; }
+    void set_interactable(bool v);
+    // The user dragged it (the view reports whole numbers).
+    Q_INVOKABLE void move(int v) {
+        if (interactable_) set_value(v);
+    }
+signals:
+    void changed(int value);
+    void rangeChanged();
+    void interactableChanged();
+
+private:
+    int value_ = 0, min_ = 0, max_ = 1;
+    bool interactable_ = true;
 };
 
 }  // namespace kestrelo::ui

@@ -16,6 +16,9 @@
 
 namespace service {
 
+// The theme every quick-play table is shown with.
+inline constexpr const char* kQuickPlayTheme = "0091009014";
+
 // A player at a table.
 struct TableSeat {
     UserId user = 0;

@@ -335,6 +335,7 @@ bool TableRunner::resync(Session& session, net::OrderedJson& fields, std::int64_
     s->sid = session.sid;
     if (!hub_.add_member(t->id(), session.sid)) return false;
     fields["part"] = "sync_tbl_p";
+    fields["theme_h_tbl"] = kQuickPlayTheme;
     t->add_snapshot(fields, session.user, hub_.table_last_counter(t->id()), now);
     return true;
 }

@@ -167,6 +167,7 @@ RoomTable* Rooms::create(Session& host, const User& user, const hokm::hokm_Rules
     if (!keys) return nullptr;
     auto t = std::make_unique<RoomTable>(keys->id, keys->key, rules, now);
     t->host = user.id;
+    t->theme = theme_of(user.id);
     t->members.push_back({user.id, host.sid, user.name, user.level});
     hub_.add_member(t->id(), host.sid);
     table_by_user_[user.id] = t->id();
@@ -199,7 +200,7 @@ std::optional<net::OrderedJson> Rooms::join(RoomTable& t, Session& session, cons
         if (TableSeat* s = g->find(user.id)) s->sid = session.sid;
     net::OrderedJson entry{{"part", playing(t) ? "y_j_play" : "y_j_waiting"}, {"game", "hokm"}};
     add_snapshot(t, entry, user.id, now);
-    entry["theme_h_tbl"] = theme_of(t.host);
+    entry["theme_h_tbl"] = t.theme;
     return entry;
 }
 
@@ -258,6 +259,7 @@ std::optional<UserId> Rooms::remove_member(RoomTable& t, UserId user) {
     // The host left: somebody still at the table hosts now, chosen at random.
     const auto& next = t.members[static_cast<std::size_t>(random_below(t.members.size()))];
     t.host = next.user;
+    t.theme = theme_of(t.host);  // the table wears its new host's theme
     return t.host;
 }
 

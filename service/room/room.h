@@ -61,6 +61,8 @@ public:
     bool mute_s = false;
     std::vector<RoomBan> bans;
     int play_counter = 0;  // the last game's number; the next game is one more
+    // The table's theme: its host's when he took the table, then each theme he saves there.
+    std::string theme;
 
     RoomMember* member(UserId user);
     const RoomMember* member(UserId user) const;
@@ -121,6 +123,8 @@ public:
     // The table's game while it runs, else null.
     GameTable* game(const RoomTable& t);
     bool playing(const RoomTable& t) { return game(t) != nullptr; }
+    // A user's own theme, the default when he has none.
+    std::string theme_of(UserId user);
 
     // A new table hosted by the session's user; null when no stream can be had.
     RoomTable* create(Session& host, const User& user, const hokm::hokm_Rules_Info& rules, std::int64_t now_ms);
@@ -153,7 +157,6 @@ private:
     // host left; the table goes when nobody is left. Returns the new host, if hosting passed.
     std::optional<UserId> remove_member(RoomTable& t, UserId user);
     void remove_table(std::string id);  // by value: callers pass the table's own id
-    std::string theme_of(UserId user);
     std::int64_t entry_fee(const RoomTable& t) const;
 
     Hub& hub_;

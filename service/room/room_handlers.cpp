@@ -117,7 +117,7 @@ void Rooms::on_table_join(RequestContext& ctx) {
                 net::OrderedJson left{{"part", "left_t_o"}, {"table_id", other_id}, {"sender", std::to_string(user->id)}};
                 if (new_host) {
                     left["host"] = std::to_string(*new_host);
-                    left["theme_h"] = theme_of(*new_host);
+                    left["theme_h"] = still->theme;
                 }
                 broadcast(*still, std::move(left));
             }
@@ -250,7 +250,7 @@ void Rooms::on_leave(RequestContext& ctx) {
     net::OrderedJson left{{"part", "left_t_o"}, {"table_id", id}, {"sender", std::to_string(me)}};
     if (new_host) {
         left["host"] = std::to_string(*new_host);
-        left["theme_h"] = theme_of(*new_host);
+        left["theme_h"] = still->theme;
     }
     broadcast(*still, std::move(left));
 }
@@ -263,12 +263,13 @@ void Rooms::on_host_transfer(RequestContext& ctx) {
     const RoomMember* m = to ? t->member(*to) : nullptr;
     if (!m || m->user == t->host) return ctx.reply(refusal("h_transfer2", id));
     t->host = m->user;
+    t->theme = theme_of(m->user);
     const std::string new_host = std::to_string(m->user);
     const std::int64_t counter = broadcast(
         *t,
         net::OrderedJson{{"part", "h_transfer"}, {"table_id", id}, {"sender", std::to_string(ctx.session.user)},
                          {"cc", ctx.request.cc}, {"new_host", new_host}, {"level", m->level},
-                         {"theme_h", theme_of(m->user)}},
+                         {"theme_h", t->theme}},
         false);
     if (counter) t->record(net::OrderedJson{{"part", "h_transfer_o"}, {"new_host", new_host}, {"counter", counter}});
 }
@@ -302,7 +303,7 @@ void Rooms::on_sync(Session& s, net::OrderedJson& fields) {
     if (g)
         if (TableSeat* seat = g->find(s.user)) seat->sid = s.sid;
     fields["part"] = g ? "sync_tbl_p" : "sync_tbl_w";
-    fields["theme_h_tbl"] = theme_of(t->host);
+    fields["theme_h_tbl"] = t->theme;
     fields["game"] = "hokm";
     add_snapshot(*t, fields, s.user, hub_.clock().now_ms());
 }

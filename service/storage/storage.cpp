@@ -92,6 +92,15 @@ void Storage::set_user_ban(UserId id, std::int64_t banned_until) {
     tx.commit();
 }
 
+bool Storage::set_user_theme(UserId id, const std::string& theme) {
+    std::lock_guard lock(mu_);
+    Transaction tx(db_);
+    db_.prepare("UPDATE users SET theme = ? WHERE id = ? AND is_bot = 0").bind(1, theme).bind(2, id).run();
+    const bool changed = db_.changes() > 0;
+    tx.commit();
+    return changed;
+}
+
 DeviceId Storage::add_device(UserId user, const SecretHash& secret, const std::string& device, const std::string& model,
                              std::int64_t now_ms, std::size_t max_devices) {
     std::lock_guard lock(mu_);

@@ -240,6 +240,8 @@ public:
     UserId create_user(const NewUser& user, std::int64_t now_ms);
     std::optional<User> find_user(UserId id);
     void set_user_ban(UserId id, std::int64_t banned_until);
+    // The user's own theme (a theme text the caller has checked); false for an unknown user.
+    bool set_user_theme(UserId id, const std::string& theme);
 
     // Registers a device holding the second secret whose hash is given; beyond `max_devices` the
     // least recently seen devices of the user are forgotten (with their sessions).

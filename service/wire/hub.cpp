@@ -197,7 +197,8 @@ void Hub::handshake_reply(Session& s, const Request& r) {
     sync.udp_client_send_rate = g.udp_client_send_rate;
     sync.qplay = 0;
     sync.theme_h = user->theme.empty() ? g.default_theme : user->theme;
-    sync.theme_h_tbl = sync.theme_h;
+    // The theme of the table the user sits at; a feature that puts him back at a table sets it.
+    sync.theme_h_tbl.clear();
     net::OrderedJson fields{{"part", "sync"}};
     const net::OrderedJson record = net::record_json(sync);
     for (const auto& [k, v] : record.items()) fields[k] = v;

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick3D
+import Kestrelo.Table
 
 // The card table: a 3-D scene drawn from the controller's model (cloth, 52 two-sided cards, the
 // table camera and light), and the flat overlay of icons, hand counters, trump badge and crown.
@@ -78,11 +79,11 @@ Item {
             receivesShadows: root.fine
             materials: PrincipledMaterial {
                 baseColorMap: Texture {
-                    source: root.controller ? root.controller.clothSource : ""
+                    textureData: ThemeTexture { image: root.controller ? root.controller.clothImage : undefined }
                     tilingModeHorizontal: Texture.Repeat
                     tilingModeVertical: Texture.Repeat
-                    scaleU: root.controller ? root.controller.clothSize.x / 7 : 1
-                    scaleV: root.controller ? root.controller.clothSize.z / 7 : 1
+                    scaleU: root.controller ? root.controller.clothSize.x / root.controller.clothTile : 1
+                    scaleV: root.controller ? root.controller.clothSize.z / root.controller.clothTile : 1
                     generateMipmaps: true
                     mipFilter: Texture.Linear
                 }
@@ -92,6 +93,7 @@ Item {
         }
         Model {
             objectName: "zamin"
+            visible: root.controller ? root.controller.zaminShown : false
             source: "#Rectangle"
             position: root.controller ? root.controller.zaminPosition.plus(Qt.vector3d(0, 0.004, 0)) : Qt.vector3d(0, 0, 0)
             eulerRotation.x: -90
@@ -99,7 +101,7 @@ Item {
                                    : Qt.vector3d(1, 1, 1)
             materials: PrincipledMaterial {
                 baseColorMap: Texture {
-                    source: root.controller ? root.controller.zaminSource : ""
+                    textureData: ThemeTexture { image: root.controller ? root.controller.zaminImage : undefined }
                     generateMipmaps: true
                     mipFilter: Texture.Linear
                 }
@@ -131,7 +133,7 @@ Item {
         PrincipledMaterial {
             id: backMaterial
             baseColorMap: Texture {
-                source: root.controller ? root.controller.backSource : ""
+                textureData: ThemeTexture { image: root.controller ? root.controller.backImage : undefined }
                 generateMipmaps: true
                 mipFilter: Texture.Linear
             }

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <memory>
 
+#include "appearance/appearance.h"
 #include "core/main_scene.h"
 #include "engine/http_client.h"
 #include "engine/loop.h"
@@ -75,10 +76,13 @@ struct Client {
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
     kestrelo::mysocket& core() { return scene->core(); }
-    // The lobby's panels and the table scene with its room, as the program has them.
+    // The lobby's panels and the table scene with its room, themes and (silent) sound, as the
+    // program has them.
     kestrelo::Lobby* install_game() {
         kestrelo::install_room(scenes);
-        return kestrelo::install_lobby(*scene);
+        kestrelo::Lobby* lobby = kestrelo::install_lobby(*scene);
+        kestrelo::install_appearance(*scene);
+        return lobby;
     }
 };
 

@@ -57,6 +57,7 @@ struct Room {
     bool playing = false;
     bool mute_p = false;
     int play_counter = 0;
+    std::string theme;
 };
 
 // The service's room table, as the clients should show it.
@@ -72,6 +73,7 @@ inline Room room_at(service::Service& svc, const std::string& table_id) {
         r.playing = rooms.playing(*t);
         r.mute_p = t->mute_p;
         r.play_counter = t->play_counter;
+        r.theme = t->theme;
         return r;
     });
 }

@@ -2,7 +2,9 @@
 // process on the system clock with its own I/O thread, advertising a relay process
 // (scripts/lossy-relay) as its UDP address, so every datagram of the five clients goes through it.
 //
-//   kestrelo_room_soak --udp-port U --relay-port R [--rounds N]     (scripts/soak --room runs it)
+//   kestrelo_room_soak --udp-port U --relay-port R [--rounds N] [--theme]   (scripts/soak --room runs it)
+//
+// With --theme it plays the themes' three-client scenario instead.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -17,6 +19,7 @@
 #include "engine/log.h"
 #include "net/aes256gcm.h"
 #include "room_scenario.h"
+#include "theme_scenario.h"
 
 using namespace e2e;
 using namespace e2e::room;
@@ -25,6 +28,7 @@ using kestrelo::input_enum;
 namespace {
 
 int g_udp_port = 0, g_relay_port = 0, g_rounds = 1;
+bool g_theme = false;
 
 class RealTimeNetwork {
 public:
@@ -125,7 +129,10 @@ TEST(RoomSoak, FiveClientsThroughTheRelayInRealTime) {
         SCOPED_TRACE("round " + std::to_string(round));
         const auto start = std::chrono::steady_clock::now();
         RealTimeNetwork net;
-        scenario(net);
+        if (g_theme)
+            e2e::theme::scenario(net);
+        else
+            scenario(net);
         const service::HubStats st = net.stats();
         const auto n = [](std::uint64_t v) { return static_cast<unsigned long long>(v); };
         std::printf("room soak round %d: %.1f s, service received %llu, processed %llu, resent replies %llu, "
@@ -145,6 +152,8 @@ TEST(RoomSoak, FiveClientsThroughTheRelayInRealTime) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--theme") g_theme = true;
     for (int i = 1; i + 1 < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--udp-port") g_udp_port = std::atoi(argv[i + 1]);

@@ -1,5 +1,5 @@
 // Requests of the table rooms from five members' sessions, sealed with their keys, through the hub of
-// a service with quick play and the rooms installed. The first byte picks the sender and what runs
+// a service with quick play, the rooms and the themes installed. The first byte picks the sender and what runs
 // after (housekeeping, a new table when none is left); "$T" in the input stands for the sender's
 // table, "$U" for another member's id, so the fuzzer reaches the rooms' checks and not only the table
 // lookup. The clock moves with the input, so games started by the fuzzer run, time out and end.
@@ -15,6 +15,8 @@
 #include "service/room/room.h"
 #include "service/storage/secret_hash.h"
 #include "service/tests/temp_dir.h"
+#include "service/themes/theme_text.h"
+#include "service/themes/themes.h"
 #include "service/wire/hub.h"
 
 namespace {
@@ -38,6 +40,7 @@ struct World {
     std::unique_ptr<Hub> hub;
     std::unique_ptr<QuickPlay> quick;
     std::unique_ptr<Rooms> rooms;
+    std::unique_ptr<Themes> themes;
     std::vector<std::string> sids;
     std::vector<UserId> users;
     net::Bytes key = net::Bytes(32, 7);
@@ -54,6 +57,8 @@ struct World {
         quick->install();
         rooms = std::make_unique<Rooms>(*hub, *storage, config.game, [](std::string_view) {}, quick->runner());
         rooms->install();
+        themes = std::make_unique<Themes>(*hub, *storage, *rooms, [](std::string_view) {});
+        themes->install();
         for (int i = 0; i < kPeople; ++i) {
             const std::string name = "p" + std::to_string(i);
             const UserId u = storage->create_user(
@@ -108,10 +113,12 @@ struct World {
                 if (!t->is_member(r)) __builtin_trap();
             if (std::set<UserId>(t->ready.begin(), t->ready.end()).size() != t->ready.size()) __builtin_trap();
             if (t->members.empty() || t->host == 0) __builtin_trap();
+            if (!well_formed_theme(t->theme)) __builtin_trap();
         }
         for (UserId u : users) {
             const auto user = storage->find_user(u);
             if (!user || user->chips < 0) __builtin_trap();
+            if (!user->theme.empty() && !well_formed_theme(user->theme)) __builtin_trap();
         }
         if (hub->table_count() > config.limits.max_tables) __builtin_trap();
     }
