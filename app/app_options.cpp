@@ -70,6 +70,12 @@ AppOptions AppOptions::parse(const QStringList& args) {
             o.demo_ranking = true;
         } else if (a == "--demo-account") {
             o.demo_account = true;
+        } else if (a == "--demo-tables") {
+            o.demo_tables = true;
+            if (i + 1 < args.size() && args[i + 1] == "create") {
+                o.demo_create = true;
+                ++i;
+            }
         } else if (a == "--demo-table") {
             o.demo_table = true;
             if (i + 1 < args.size() && args[i + 1] == "deal") {
@@ -98,8 +104,8 @@ AppOptions AppOptions::parse(const QStringList& args) {
         } else if (a == "--demo-room") {
             if (auto v = value("--demo-room")) {
                 o.demo_room = *v;
-                if (o.demo_room != "menu" && o.demo_room != "members" && o.demo_room != "seats")
-                    o.error = "--demo-room is menu, members or seats";
+                if (!QStringList{"menu", "members", "seats", "rules", "info"}.contains(o.demo_room))
+                    o.error = "--demo-room is menu, members, seats, rules or info";
             }
         } else {
             o.error = "unknown option " + a;
@@ -133,8 +139,11 @@ QString AppOptions::usage() {
         "  --demo-theme [table|back] the demonstration table with the theme panel open on its table or card-back part\n"
         "  --demo-panel NAME         the games list with the panel NAME open (audio, pnl_settings, ...), without a service\n"
         "  --table-theme CODE        with a demonstration table: show it under the host's theme CODE (ten digits)\n"
-        "  --demo-room menu|members|seats  a waiting table you host with five ready: your table menu, the member\n"
-        "                            list, or (partners chosen) the seats Play opens\n"
+        "  --demo-room menu|members|seats|rules|info  a waiting table you host with five ready: your table\n"
+        "                            menu, the member list, (partners chosen) the seats Play opens, or the\n"
+        "                            table's rules or information as you edit them\n"
+        "  --demo-tables [create]    Hokm's table list with every kind of row (and the creation form over it),\n"
+        "                            without a service\n"
         "  --headless                run without a window, logging the session's state changes\n"
         "  --sign-in EMAIL           with --headless: sign in as EMAIL (password from KESTRELO_PASSWORD)\n"
         "                            when the device has no account yet\n"

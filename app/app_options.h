@@ -21,12 +21,14 @@ struct AppOptions {
     bool demo_quick_play = false;  // Hokm's lobby with the level bar and quick play searching, no service
     bool demo_ranking = false;  // the ranking panel on a sample current league, no service
     bool demo_account = false;  // a guest's own account panel from a sample profile, no service
+    bool demo_tables = false;   // Hokm's table list with every kind of row, no service
+    bool demo_create = false;   // with demo_tables ("--demo-tables create"): the creation form over it
     bool demo_deal = false;     // with demo_table ("--demo-table deal"): a game's start and its deals
     QString demo_hud;           // trump | end: the table's trump choice or end panel, no service
     QString demo_theme;         // table | back: the demonstration table with that part of the theme panel open
     QString table_theme;        // with a demonstration table: the host's theme it is shown with
     QString demo_panel;         // with --demo-lobby: open this panel (by its name) over the games list
-    QString demo_room;          // menu | members: a waiting table's menu or member list, no service
+    QString demo_room;          // menu | members | seats | rules | info: a waiting table you host, no service
     bool headless = false;      // no window: the core and controllers on a timer
     QString sign_in;            // headless: sign in with this e-mail (password from KESTRELO_PASSWORD)
     bool autoplay = false;      // headless: ask for quick play and play the local user's turns

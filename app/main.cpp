@@ -102,8 +102,8 @@ int main(int argc, char** argv) {
 
     Settings settings = Settings::load();
     // The demonstration table needs no service: give the core an address it never calls.
-    if ((opt.demo_table || opt.demo_quick_play || opt.demo_ranking || opt.demo_account || !opt.demo_hud.isEmpty() ||
-         !opt.demo_room.isEmpty()) &&
+    if ((opt.demo_table || opt.demo_quick_play || opt.demo_tables || opt.demo_ranking || opt.demo_account ||
+         !opt.demo_hud.isEmpty() || !opt.demo_room.isEmpty()) &&
         settings.service_url.isEmpty())
         settings.service_url = "https://127.0.0.1:1/";
     engine::log_to_file((settings.data_dir + "/kestrelo.log").toStdString());
@@ -133,6 +133,10 @@ int main(int argc, char** argv) {
         core.set_App_Language(opt.language.isEmpty() ? App_Language::Farsi : language_option(opt.language));
         core.init();
         Lobby::of(client.scene())->demo_quick_play();
+    } else if (opt.demo_tables) {
+        core.set_App_Language(opt.language.isEmpty() ? App_Language::Farsi : language_option(opt.language));
+        core.init();
+        Lobby::of(client.scene())->demo_tables(opt.demo_create);
     } else if (opt.demo_table) {
         core.init();
         if (!opt.table_theme.isEmpty()) core.theme_tbl = opt.table_theme;
@@ -183,6 +187,7 @@ int main(int argc, char** argv) {
         core.set_App_Language(language_option(opt.language));
         if (core.pnl_games->shown()) core.pnl_games->show();  // rebuild for the new direction
         if (opt.demo_quick_play) Lobby::of(client.scene())->demo_quick_play();
+        if (opt.demo_tables) Lobby::of(client.scene())->demo_tables(opt.demo_create);
         if (opt.demo_lobby && opt.demo_panel.isEmpty()) core.btn_quit_onclick();
     }
     if (!opt.demo_panel.isEmpty()) {

@@ -2,6 +2,7 @@
 #include <QStringList>
 
 #include "engine/log.h"
+#include "join_requests.h"
 #include "message_box.h"
 #include "mysocket.h"
 #include "net/core_replies.h"
@@ -140,8 +141,7 @@ void mysocket::install_core_routes() {
         net::receive_Base m = in;
         if (QString::fromStdString(m.game.value_or("")) != QString::fromLatin1(game_name(game_current)))
             btn_tables_back_on_click();
-        prefs().delete_key(QString::fromStdString(m.table_id.value_or("")));
-        prefs().flush();
+        join_requests::forget(prefs(), QString::fromStdString(m.table_id.value_or("")));
         if (m.game.value_or("") == "hokm" && app_version < m._v) {
             server_message(3);
             keep_gate_ = true;
@@ -241,18 +241,7 @@ void mysocket::apply_time_reply(const net::receive_Base& m) {
     req_sync();
 }
 
-void mysocket::clean_join_requests() {
-    QStringList kept;
-    for (const QString& id : prefs().get_string(pref::table_reqs_join).split(',', Qt::SkipEmptyParts)) {
-        const qint64 sent = prefs().get_string(id, "0").toLongLong();
-        if (time_get() - sent > 300000)
-            prefs().delete_key(id);
-        else
-            kept << id;
-    }
-    prefs().set_string(pref::table_reqs_join, kept.join(','));
-    prefs().flush();
-}
+void mysocket::clean_join_requests() { join_requests::prune(prefs(), time_get()); }
 
 void mysocket::sync_in_update(const net::receive_Base& message_in) {
     players_Id = {"0", "0", "0", "0"};
@@ -341,8 +330,7 @@ void mysocket::gpiu_run(net::receive_Base item) {
     } else if (part == "y_accepted_t_r_j_p") {
         if (QString::fromStdString(item.game.value_or("")) != QString::fromLatin1(game_name(game_current)))
             btn_tables_back_on_click();
-        prefs().delete_key(QString::fromStdString(item.table_id.value_or("")));
-        prefs().flush();
+        join_requests::forget(prefs(), QString::fromStdString(item.table_id.value_or("")));
         item.part = "y_j_play";
         if (item.game.value_or("") == "hokm" && app_version < item._v)
             server_message(3);

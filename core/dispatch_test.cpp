@@ -3,6 +3,7 @@
 #include "message_box.h"
 #include "pnl_games.h"
 #include "pnl_mother.h"
+#include "join_requests.h"
 #include "preference_keys.h"
 #include "session_fixture.h"
 #include "spinner.h"
@@ -109,16 +110,40 @@ TEST(Dispatch, ASlowTimeReplyIsRepeatedAfterASecond) {
     EXPECT_GT(reqs.back()["cc"].get<std::int64_t>(), cc);
 }
 
-TEST(Dispatch, StaleJoinRequestsAreForgottenAtTheTimeReply) {
+TEST(Dispatch, JoinRequestsKeepTheirOwnKeysAndAreForgottenFiveMinutesOnAtTheTimeReply) {
     SessionFixture s;
-    s.f->prefs.set_string(pref::table_reqs_join, "old,young");
-    s.f->prefs.set_string("old", QString::number(1766462400000LL - 300001));
-    s.f->prefs.set_string("young", QString::number(1766462400000LL - 1000));
+    const qint64 now = 1766462400000LL;
+    const QString old_id = "AAAAAAAAAAAAAAAAAAAAAAAA", young = "Bb+/0123456789abcdefghij";
+    auto& prefs = s.f->prefs;
+    ASSERT_TRUE(join_requests::remember(prefs, old_id, now - 300001));
+    ASSERT_TRUE(join_requests::remember(prefs, young, now - 1000));
+    ASSERT_TRUE(join_requests::remember(prefs, young, now - 1000)) << "listed once";
+    // Ids not of the service's form never reach the store: one would overwrite the user's id, the
+    // other split the list.
+    prefs.set_string(pref::u_id, "u1");
+    for (const char* forged : {"u_id", "a,b", "language", "", "AAAAAAAAAAAAAAAAAAAAAAA,"})
+        EXPECT_FALSE(join_requests::remember(prefs, forged, now)) << forged;
+    EXPECT_EQ(prefs.get_string(pref::table_reqs_join), old_id + "," + young);
     ASSERT_TRUE(s.bootstrap());
     ASSERT_TRUE(s.handshake());
-    EXPECT_EQ(s.f->prefs.get_string(pref::table_reqs_join), "young");
-    EXPECT_FALSE(s.f->prefs.has_key("old"));
-    EXPECT_TRUE(s.f->prefs.has_key("young"));
+    EXPECT_EQ(prefs.get_string(pref::table_reqs_join), young);
+    EXPECT_FALSE(prefs.has_key(join_requests::time_key(old_id)));
+    EXPECT_TRUE(join_requests::sent_at(prefs, young).has_value());
+    EXPECT_EQ(prefs.get_string(pref::u_id), "u1");
+}
+
+TEST(Dispatch, AnAcceptedRequestForgetsItsTableOnly) {
+    Live s;
+    const QString id = "CCCCCCCCCCCCCCCCCCCCCCCC";
+    join_requests::remember(s.f->prefs, id, s.core().time_get());
+    s.push(R"("part":"y_accepted_t_r_j_w","game":"hokm","table_id":"CCCCCCCCCCCCCCCCCCCCCCCC","theme_h_tbl":"1")");
+    s.frames(4);
+    EXPECT_FALSE(join_requests::sent_at(s.f->prefs, id).has_value());
+    EXPECT_EQ(s.f->prefs.get_string(pref::table_reqs_join), "");
+    // An accepted "u_id" deletes nothing.
+    s.push(R"("part":"y_accepted_t_r_j_w","game":"hokm","table_id":"u_id","theme_h_tbl":"1")");
+    s.frames(4);
+    EXPECT_TRUE(s.f->prefs.has_key(pref::u_id));
 }
 
 TEST(Dispatch, HokmAsksForTheCardsOnceAndTheQueueFollowsTheAnimations) {

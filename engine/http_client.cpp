@@ -2,7 +2,11 @@
 
 #include <curl/curl.h>
 
+#include <condition_variable>
+#include <deque>
 #include <map>
+#include <mutex>
+#include <thread>
 
 #include "log.h"
 
@@ -22,15 +26,97 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
 constexpr std::size_t max_body = 8u << 20;  // no reply of ours is anywhere near this
 }  // namespace
 
+// Transfers run on a thread of their own, so the handshakes and the reply move on between frames
+// (a frame would otherwise carry each round trip of TCP and TLS); the main thread only hands
+// requests over and takes finished ones at poll().
 struct HttpClient::Impl {
-    CURLM* multi = nullptr;
     struct Transfer {
+        CURL* easy = nullptr;
         std::shared_ptr<HttpCall> call;
         std::string body;
         std::string form;
         char error[CURL_ERROR_SIZE] = {};
+        CURLcode result = CURLE_OK;
+        long status = 0;
     };
-    std::map<CURL*, std::unique_ptr<Transfer>> transfers;
+
+    CURLM* multi = nullptr;
+    CURLSH* share = nullptr;  // TLS sessions: a new connection resumes instead of a full handshake
+    std::thread thread;
+    std::mutex mu;
+    std::condition_variable finished_cv;
+    std::deque<std::unique_ptr<Transfer>> added;     // main -> transfer thread
+    std::deque<std::unique_ptr<Transfer>> finished;  // transfer thread -> main
+    bool stopping = false;
+    std::size_t in_flight = 0;  // main thread only
+    std::map<CURL*, std::unique_ptr<Transfer>> running;  // the transfer thread's while it runs
+
+    void run() {
+        for (;;) {
+            {
+                std::lock_guard lock(mu);
+                if (stopping) break;
+                while (!added.empty()) {
+                    auto t = std::move(added.front());
+                    added.pop_front();
+                    curl_multi_add_handle(multi, t->easy);
+                    running.emplace(t->easy, std::move(t));
+                }
+            }
+            int active = 0;
+            curl_multi_perform(multi, &active);
+            int left = 0;
+            while (CURLMsg* m = curl_multi_info_read(multi, &left)) {
+                if (m->msg != CURLMSG_DONE) continue;
+                auto it = running.find(m->easy_handle);
+                if (it == running.end()) continue;
+                auto t = std::move(it->second);
+                running.erase(it);
+                t->result = m->data.result;
+                if (t->result == CURLE_OK) curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &t->status);
+                curl_multi_remove_handle(multi, t->easy);
+                curl_easy_cleanup(t->easy);
+                t->easy = nullptr;
+                {
+                    std::lock_guard lock(mu);
+                    finished.push_back(std::move(t));
+                }
+                finished_cv.notify_all();
+            }
+            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        }
+        for (auto& [easy, t] : running) {
+            curl_multi_remove_handle(multi, easy);
+            curl_easy_cleanup(easy);
+            t->easy = nullptr;
+        }
+    }
+
+    void stop() {
+        {
+            std::lock_guard lock(mu);
+            if (stopping) return;
+            stopping = true;
+        }
+        curl_multi_wakeup(multi);
+        if (thread.joinable()) thread.join();
+        // Closes the connections kept alive, so the server need not wait for them.
+        curl_multi_cleanup(multi);
+        multi = nullptr;
+        // What was still under way ends as a network error, as it would if the connection broke.
+        auto end = [](Transfer& t) {
+            if (t.easy) curl_easy_cleanup(t.easy);
+            t.easy = nullptr;
+            t.call->reply.network_error = true;
+            t.call->reply.error = "stopped";
+            t.call->done = true;
+        };
+        for (auto& t : added) end(*t);
+        for (auto& [easy, t] : running) end(*t);
+        added.clear();
+        running.clear();
+        in_flight = finished.size();
+    }
 };
 
 void HttpPending::await_suspend(std::coroutine_handle<Routine::promise_type> h) {
@@ -41,14 +127,19 @@ void HttpPending::await_suspend(std::coroutine_handle<Routine::promise_type> h) 
 HttpClient::HttpClient(Options options) : options_(std::move(options)), impl_(std::make_unique<Impl>()) {
     static CurlGlobal global;
     impl_->multi = curl_multi_init();
+    impl_->share = curl_share_init();
+    curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    impl_->thread = std::thread([impl = impl_.get()] { impl->run(); });
 }
 
 HttpClient::~HttpClient() {
-    for (auto& [easy, t] : impl_->transfers) {
-        curl_multi_remove_handle(impl_->multi, easy);
-        curl_easy_cleanup(easy);
-    }
-    curl_multi_cleanup(impl_->multi);
+    stop();
+    curl_share_cleanup(impl_->share);
+}
+
+void HttpClient::stop() {
+    impl_->stop();
+    poll();  // replies that had come in before the stop still reach their callers
 }
 
 std::string HttpClient::form_encode(const FormFields& fields) {
@@ -68,7 +159,7 @@ std::string HttpClient::form_encode(const FormFields& fields) {
 
 HttpPending HttpClient::post_form(const std::string& url, const FormFields& fields) {
     auto call = std::make_shared<HttpCall>();
-    CURL* easy = curl_easy_init();
+    CURL* easy = impl_->multi ? curl_easy_init() : nullptr;
     if (!easy) {
         call->done = true;
         call->reply.network_error = true;
@@ -76,6 +167,7 @@ HttpPending HttpClient::post_form(const std::string& url, const FormFields& fiel
         return HttpPending(call);
     }
     auto t = std::make_unique<Impl::Transfer>();
+    t->easy = easy;
     t->call = call;
     t->form = form_encode(fields);
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
@@ -86,6 +178,8 @@ HttpPending HttpClient::post_form(const std::string& url, const FormFields& fiel
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t->body);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->error);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_TCP_NODELAY, 1L);
+    curl_easy_setopt(easy, CURLOPT_SHARE, impl_->share);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, options_.connect_timeout_ms);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, options_.timeout_ms);
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(max_body));
@@ -95,43 +189,41 @@ HttpPending HttpClient::post_form(const std::string& url, const FormFields& fiel
     if (!options_.ca_file.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, options_.ca_file.c_str());
     if (!options_.pinned_key.empty())
         curl_easy_setopt(easy, CURLOPT_PINNEDPUBLICKEY, options_.pinned_key.c_str());
-    curl_multi_add_handle(impl_->multi, easy);
-    impl_->transfers.emplace(easy, std::move(t));
+    {
+        std::lock_guard lock(impl_->mu);
+        impl_->added.push_back(std::move(t));
+    }
+    ++impl_->in_flight;
+    curl_multi_wakeup(impl_->multi);
     return HttpPending(call);
 }
 
 void HttpClient::poll() {
-    if (impl_->transfers.empty()) return;
-    int running = 0;
-    curl_multi_perform(impl_->multi, &running);
-    int left = 0;
-    while (CURLMsg* m = curl_multi_info_read(impl_->multi, &left)) {
-        if (m->msg != CURLMSG_DONE) continue;
-        CURL* easy = m->easy_handle;
-        auto it = impl_->transfers.find(easy);
-        if (it != impl_->transfers.end()) {
-            auto& t = *it->second;
-            HttpReply& r = t.call->reply;
-            if (m->data.result == CURLE_OK) {
-                curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.status);
-                r.body = std::move(t.body);
-            } else {
-                r.network_error = true;
-                r.error = t.error[0] ? t.error : curl_easy_strerror(m->data.result);
-            }
-            t.call->done = true;
-            impl_->transfers.erase(it);
+    std::deque<std::unique_ptr<Impl::Transfer>> done;
+    {
+        std::lock_guard lock(impl_->mu);
+        done.swap(impl_->finished);
+    }
+    for (auto& t : done) {
+        HttpReply& r = t->call->reply;
+        if (t->result == CURLE_OK) {
+            r.status = t->status;
+            r.body = std::move(t->body);
+        } else {
+            r.network_error = true;
+            r.error = t->error[0] ? t->error : curl_easy_strerror(t->result);
         }
-        curl_multi_remove_handle(impl_->multi, easy);
-        curl_easy_cleanup(easy);
+        t->call->done = true;
+        --impl_->in_flight;
     }
 }
 
 void HttpClient::wait_io(int max_ms) {
-    if (impl_->transfers.empty()) return;
-    curl_multi_poll(impl_->multi, nullptr, 0, max_ms, nullptr);
+    if (impl_->in_flight == 0) return;
+    std::unique_lock lock(impl_->mu);
+    impl_->finished_cv.wait_for(lock, std::chrono::milliseconds(max_ms), [&] { return !impl_->finished.empty(); });
 }
 
-std::size_t HttpClient::in_flight() const { return impl_->transfers.size(); }
+std::size_t HttpClient::in_flight() const { return impl_->in_flight; }
 
 }  // namespace engine

@@ -39,9 +39,10 @@ private:
     std::shared_ptr<HttpCall> call_;
 };
 
-// HTTPS on libcurl's multi interface, polled once per frame on the main thread, so no request ever
-// blocks a frame. Certificate chain and host name are always checked; an optional public-key pin
-// ("sha256//BASE64") must match as well.
+// HTTPS on libcurl's multi interface, driven by a thread of its own (the TCP and TLS round trips do
+// not wait for frames); finished requests are handed to their routines by poll() once per frame on
+// the main thread, so no request ever blocks a frame. Certificate chain and host name are always
+// checked; an optional public-key pin ("sha256//BASE64") must match as well.
 class HttpClient {
 public:
     struct Options {
@@ -59,8 +60,12 @@ public:
     // POST an URL-encoded form. Fields keep their order.
     HttpPending post_form(const std::string& url, const FormFields& fields);
 
-    void poll();              // once per frame
-    void wait_io(int max_ms);  // block until socket activity or max_ms (tests, headless idle)
+    void poll();              // once per frame: hands finished requests to their callers
+    void wait_io(int max_ms);  // block until a request has finished or max_ms (tests, headless idle)
+    // Ends every transfer and closes the connections kept open (before quitting: a server need not
+    // wait for them to time out). Requests still under way end as network errors; later ones fail
+    // at once.
+    void stop();
     std::size_t in_flight() const;
 
     const Options& options() const { return options_; }

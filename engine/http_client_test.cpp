@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 
 #include "engine/http_client.h"
@@ -105,5 +107,46 @@ TEST(TestServers, StartAndStopAThousandTimesWithoutHanging) {
         ASSERT_GT(server.bind_to_any_port("127.0.0.1"), 0);
         testsupport::ServerThread<httplib::Server> running(server);
         EXPECT_TRUE(server.is_running());
+    }
+}
+
+// Quitting must not wait for a slow server: stop() ends what is under way as a network error, and
+// what is asked afterwards fails at once.
+TEST(HttpClient, StopEndsRequestsUnderWayAsNetworkErrors) {
+    auto id = testsupport::make_self_signed({"localhost"}, {"127.0.0.1"});
+    const std::string cert = testsupport::write_temp_file("cert.pem", id.cert_pem);
+    const std::string key = testsupport::write_temp_file("key.pem", id.key_pem);
+    httplib::SSLServer server(cert.c_str(), key.c_str());
+    std::mutex mu;
+    std::condition_variable cv;
+    bool entered = false, release = false;
+    server.Post("/appup", [&](const httplib::Request&, httplib::Response& res) {
+        std::unique_lock lock(mu);
+        entered = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return release; });
+        res.set_content("late", "text/plain");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    {
+        testsupport::ServerThread<httplib::SSLServer> running(server);
+        HttpClient http({cert, ""});
+        auto pending = http.post_form("https://127.0.0.1:" + std::to_string(port) + "/appup", {{"a", "b"}});
+        {
+            std::unique_lock lock(mu);
+            cv.wait(lock, [&] { return entered; });
+        }
+        http.stop();
+        EXPECT_TRUE(pending.call()->done);
+        EXPECT_TRUE(pending.call()->reply.network_error);
+        EXPECT_EQ(http.in_flight(), 0u);
+        auto after = http.post_form("https://127.0.0.1:" + std::to_string(port) + "/appup", {});
+        EXPECT_TRUE(after.call()->done);
+        EXPECT_TRUE(after.call()->reply.network_error);
+        {
+            std::lock_guard lock(mu);
+            release = true;
+        }
+        cv.notify_all();
     }
 }

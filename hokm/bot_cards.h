@@ -19,8 +19,9 @@ inline constexpr CardSet kLane = 0x7FFCull;  // ranks 2..14
 inline constexpr CardSet kAllCards = kLane | kLane << 16 | kLane << 32 | kLane << 48;
 
 constexpr CardSet lane(int suit) { return kLane << (kLaneBits * suit); }
-constexpr int bit_suit(int bit) { return bit / kLaneBits; }
-constexpr int bit_rank(int bit) { return bit % kLaneBits; }  // ordering rank
+// A card's bit is never negative: shifts and masks, not signed division.
+constexpr int bit_suit(int bit) { return bit >> 4; }
+constexpr int bit_rank(int bit) { return bit & (kLaneBits - 1); }  // ordering rank
 constexpr CardSet one(int bit) { return CardSet{1} << bit; }
 
 constexpr int bit_of(int natural, int hokm) {
@@ -28,24 +29,40 @@ constexpr int bit_of(int natural, int hokm) {
 }
 constexpr int natural_of(int bit, int hokm) { return card_code(bit_suit(bit), natural_rank(bit_rank(bit), hokm)); }
 
-namespace detail {
-// Cards in a 13-bit lane, for machines without a population-count instruction, where
-// std::popcount is a library call.
-inline constexpr auto kLaneCount = [] {
-    std::array<unsigned char, 1 << 13> t{};
-    for (unsigned i = 1; i < t.size(); ++i) t[i] = static_cast<unsigned char>(t[i >> 1] + (i & 1u));
-    return t;
-}();
-}  // namespace detail
-
 inline int count(CardSet s) {
 #if defined(__POPCNT__) || defined(__aarch64__) || defined(__ARM_NEON)
     return std::popcount(s);
 #else
-    const auto lane_count = [&](int k) { return detail::kLaneCount[(s >> (kLaneBits * k + 2)) & 0x1FFFu]; };
-    return lane_count(0) + lane_count(1) + lane_count(2) + lane_count(3);
+    // Without a population-count instruction std::popcount is a library call; add the bits up
+    // in place instead.
+    s -= (s >> 1) & 0x5555555555555555ull;
+    s = (s & 0x3333333333333333ull) + ((s >> 2) & 0x3333333333333333ull);
+    s = (s + (s >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<int>((s * 0x0101010101010101ull) >> 56);
 #endif
 }
+
+// The number of cards of each suit in a set, counted at once.
+class LaneCounts {
+public:
+    explicit LaneCounts(CardSet s) {
+        s -= (s >> 1) & 0x5555555555555555ull;
+        s = (s & 0x3333333333333333ull) + ((s >> 2) & 0x3333333333333333ull);
+        s = (s + (s >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+        packed_ = (s + (s >> 8)) & 0x00FF00FF00FF00FFull;
+    }
+    int operator[](int suit) const { return static_cast<int>((packed_ >> (kLaneBits * suit)) & 0xFFu); }
+
+private:
+    std::uint64_t packed_ = 0;
+};
+
+// Seats of a hand in play (never kNoSeat), by bit operations: the shared ones in seats.h also take
+// kNoSeat, and the play-outs ask them hundreds of millions of times.
+constexpr int team_at(int seat) { return seat & 1; }
+constexpr int seat_after(int seat) { return (seat + 1) & 3; }
+constexpr int seat_before(int seat) { return (seat + 3) & 3; }
+constexpr int partner_at(int seat) { return (seat + 2) & 3; }
 
 inline int top(CardSet s) { return 63 - std::countl_zero(s); }  // s != 0
 inline int bottom(CardSet s) { return std::countr_zero(s); }    // s != 0

@@ -50,6 +50,9 @@ struct Facts {
     int partner() const { return partner_of(me); }
     int team() const { return team_of(me); }
     bool is_void(int seat, int suit) const { return (voids[static_cast<std::size_t>(seat)] >> suit) & 1u; }
+    unsigned voids_of(int seat) const { return voids[static_cast<std::size_t>(seat)]; }
+    int promised_card(int seat) const { return promised[static_cast<std::size_t>(seat)]; }
+    CardSet shown_by(int seat) const { return shown[static_cast<std::size_t>(seat)]; }
     // Unseen cards a seat may hold: none of a suit it has shown void in.
     CardSet possible(int seat) const;
 };

@@ -53,4 +53,10 @@ int bot_play(const SeatView& view, Strength strength, Shuffler& rng) {
     return 0;
 }
 
+int bot_play(const SeatView& view, const bot::SearchSettings& search, Shuffler& rng) {
+    if (view.hand.empty()) return 0;
+    if (one_way(view)) return legal_cards(view.hand, view.trick.empty() ? kNoSuit : suit_of(view.trick.front().code)).front();
+    return bot::search_play(view, bot::kGoodHabits, search, rng);
+}
+
 }  // namespace hokm

@@ -20,6 +20,10 @@
 
 namespace hokm {
 
+namespace bot {
+struct SearchSettings;
+}
+
 struct SeatPlay {
     int seat = kNoSeat;
     int code = 0;  // natural
@@ -65,5 +69,7 @@ int bot_trump(std::span<const int> first_five, bool sna);
 // A legal card (natural code) of the view's hand for the trick on the table; 0 when the hand is
 // empty.
 int bot_play(const SeatView& view, Strength strength, Shuffler& rng);
+// The strong bots' card with other search settings (bot_search.h), for measuring them.
+int bot_play(const SeatView& view, const bot::SearchSettings& search, Shuffler& rng);
 
 }  // namespace hokm

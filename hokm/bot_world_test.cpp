@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "hokm/bot_facts.h"
+#include "hokm/bot_guess.h"
 #include "hokm/bot_rules.h"
 #include "hokm/bot_value.h"
 #include "hokm/game_engine.h"
@@ -94,6 +95,34 @@ TEST(GuessedDeals, ComeOutDifferentlyFromOneSeedToTheNext) {
     EXPECT_NE(a, c);
 }
 
+TEST(GuessedDeals, GiveEveryCardToEverySeatAlike) {
+    // At the first lead nothing is known of the others' hands but their sizes: each side-suit card
+    // must go to each of the three seats a third of the time, low cards and high alike.
+    const Seen s = positions(1).front();
+    const Facts f = facts_of(s.view);
+    ASSERT_EQ(f.n, 0);
+    ASSERT_EQ(f.played, 0u);
+    const DealGuesser guesser(f);
+    FastRng rng(11);
+    constexpr int kGuesses = 6000;
+    std::array<std::array<int, 64>, kSeats> got{};
+    for (int k = 0; k < kGuesses; ++k) {
+        std::array<CardSet, kSeats> h{};
+        ASSERT_TRUE(guesser.guess(rng, h));
+        for (int q = 0; q < kSeats; ++q)
+            for (CardSet c = h[static_cast<std::size_t>(q)]; c; c &= c - 1) ++got[static_cast<std::size_t>(q)][static_cast<std::size_t>(bottom(c))];
+    }
+    const CardSet side = f.unseen & ~(f.trump >= 0 ? lane(f.trump) : 0);
+    ASSERT_GT(count(side), 20);
+    for (int q = 0; q < kSeats; ++q) {
+        if (q == f.me) continue;
+        for (CardSet c = side; c; c &= c - 1) {
+            const double share = got[static_cast<std::size_t>(q)][static_cast<std::size_t>(bottom(c))] / double(kGuesses);
+            EXPECT_NEAR(share, 1.0 / 3, 0.03) << "seat " << q << " card bit " << bottom(c);
+        }
+    }
+}
+
 TEST(FirstPolicyModel, PlaysAsTheFirstPolicyCardForCard) {
     // The model the searching bots use for the others is the rules with no skill, on the open deal.
     int compared = 0;
@@ -105,6 +134,35 @@ TEST(FirstPolicyModel, PlaysAsTheFirstPolicyCardForCard) {
         ++compared;
     }
     EXPECT_GT(compared, 2000);
+}
+
+TEST(FirstPolicyModel, TakesAnyLeadItCouldHaveDrawnByLot) {
+    // A guessed deal fits an opponent's lead when the first policy, drawing lots between its
+    // longest suits, could have led that card (or one of the same run), and no other card.
+    int leads = 0, with_lots = 0;
+    for (const Seen& s : positions(40)) {
+        const Facts f = facts_of(s.view);
+        if (f.n != 0) continue;
+        const WorldSeat seat(world_of(f, s.hands));
+        CardSet drawn = 0;
+        for (std::uint64_t k = 0; k < 32; ++k) {
+            FastRng rng(k * 7919 + static_cast<std::uint64_t>(leads));
+            drawn |= one(first_policy_move(seat, rng));
+        }
+        with_lots += count(drawn) > 1;
+        for (CardSet c = seat.mine; c; c &= c - 1) {
+            const int b = bottom(c);
+            bool same_run = false;
+            for (CardSet d = drawn; d; d &= d - 1) {
+                const int m = bottom(d), lo = std::min(m, b), hi = std::max(m, b);
+                same_run |= bit_suit(m) == bit_suit(b) && !(seat.unseen & above(lo) & below(hi));
+            }
+            EXPECT_EQ(first_policy_may_play(seat, b), same_run) << "lead " << leads << " card bit " << b;
+        }
+        ++leads;
+    }
+    EXPECT_GT(leads, 200);
+    EXPECT_GT(with_lots, 10);
 }
 
 TEST(HandValues, FollowTheScoring) {

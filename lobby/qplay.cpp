@@ -18,8 +18,13 @@ net::Json body_of(const net::receive_Base& m) {
 
 // --- free games --------------------------------------------------------------------------------------
 
+void FreeGameItem::touch() {
+    if (start && hands > 0) start(hands);
+}
+
 void FreeGameItem::init(int i, const QString& t, const std::array<int, 5>& n) {
     index = i;
+    hands = n[0];
     chip_lose = n[4];
     const bool rtl = manager_->App_RightToLeft;
     title_.set_text(t);
@@ -72,6 +77,7 @@ void FreeGames::show_items(const std::string& data) {
         std::array<int, 5> n{};
         for (std::size_t k = 0; k < 5; ++k) n[k] = numbers[r * 5 + k];
         item->init(static_cast<int>(r), QString::fromStdString(titles[r]), n);
+        item->start = start_kind;
         items_.push_back(item);
     }
     emit rowsChanged();

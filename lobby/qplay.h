@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 #include <vector>
 
 #include "core/enums.h"
@@ -30,9 +31,12 @@ class FreeGameItem : public QObject {
 public:
     FreeGameItem(mysocket* manager, QObject* parent) : QObject(parent), manager_(manager) {}
     void init(int index, const QString& title, const std::array<int, 5>& numbers);
-    Q_INVOKABLE void touch() {}  // a row is for information only
+    // Starts a game of this kind: a table of its hands.
+    Q_INVOKABLE void touch();
+    std::function<void(int hands)> start;
 
     int index = 0;
+    int hands = 0;
     int chip_lose = 0;
     ui::Text* title() { return &title_; }
     ui::Text* dast() { return &dast_; }
@@ -66,6 +70,8 @@ public:
     Q_INVOKABLE void btn_cancel_onclick() { hide(); }
 
     static constexpr std::size_t max_rows = 64;     // a longer list is cut here
+    // What touching a kind does: the creation form with the kind's hands (set by the lobby).
+    std::function<void(int hands)> start_kind;
     QList<QObject*> rows() const { return {items_.begin(), items_.end()}; }
     ui::Button* cancel() { return &btn_cancel_; }
     ui::Text* title() { return &txt_title_; }

@@ -267,7 +267,7 @@ TEST(QuickPlay, TableReadyOpensTheTableWithTheQuickPlayThemeAndTheMessage) {
     EXPECT_TRUE(t.lobby->pnl_level.level_score()->active());  // the level bar came along
 }
 
-TEST(FreeGames, ThreeTitlesAndFifteenNumbersShowThreeRows) {
+TEST(FreeGames, ThreeTitlesAndFifteenNumbersShowThreeRowsThatLeadToTablesOfTheirHands) {
     LobbyFixture t;
     ASSERT_TRUE(t.connect());
     t.core().set_App_Language(App_Language::Persian);
@@ -293,6 +293,15 @@ TEST(FreeGames, ThreeTitlesAndFifteenNumbersShowThreeRows) {
     EXPECT_EQ(b->winner_chip()->text(), QStringLiteral("+۴۵۰"));
     EXPECT_EQ(b->loser_chip()->text(), QStringLiteral("-۲۵۰"));
     EXPECT_EQ(qobject_cast<FreeGameItem*>(fg.rows()[2])->dast()->text(), QStringLiteral("۳ دست"));
+    // A kind leads to a table of its hands: the creation form, preset (a registered user sees no warning).
+    t.core().i_am_guest = 0;
+    b->touch();
+    EXPECT_FALSE(fg.shown());
+    EXPECT_TRUE(t.lobby->hokm_get_table.shown());
+    EXPECT_EQ(t.lobby->hokm_get_table.selected().dast_count, 5);
+    EXPECT_TRUE(t.lobby->pnl_tables.shown());
+    t.lobby->hokm_get_table.btn_Cancel_OnClick();
+    t.core().pnl_games->btn_free_games()->click();
 
     // A new answer replaces the rows; numbers short of a whole row drop that row.
     t.answer(R"("part":"fglist","titles":["A","B"],"items":[7,10,5,90,50,1,2])");

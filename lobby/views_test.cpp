@@ -103,6 +103,63 @@ TEST(LobbyViews, EveryViewLoadsBindsAndShowsItsControllersState) {
     for (const auto& w : f.warnings) ADD_FAILURE() << w.toString().toStdString();
 }
 
+TEST(LobbyViews, TheTableListTheCreationFormAndTheTablePanelsShowTheirControllersState) {
+    ViewFixture f;
+    mysocket& m = f.core();
+    m.set_App_Language(App_Language::English);
+    m.init();
+    Lobby& l = *f.lobby;
+    l.demo_tables(true);
+    // User text shows as it came: quotes, a backslash, no markup.
+    l.pnl_tables.demo(R"({"Items":[{"title":"News","desc":"<b>not bold</b>"},)"
+                      R"({"table_id":"AAAAAAAAAAAAAAAAAAAAAAAA","title":"a \"b\" \\ c","desc":"d","join_s":1,"min_l":3,"dast_count":5,"level":0,"r":1}]})");
+    hokm_Rules_pnl rules;
+    hokm_info_Pnl info;
+    rules.init_main(&m);
+    info.init_main(&m);
+    hokm::hokm_Rules_Info r;
+    r.title = "Ours";
+    r.dast_count = 6;
+    rules.set_rules(r, -1);
+    info.set_info(r, false);
+    rules.show(false, false);
+    info.show(true);
+
+    ASSERT_EQ(l.pnl_tables.row_list().size(), 2u);
+    const auto list = f.create(&l.pnl_tables);
+    // The list makes its rows as it lays out.
+    auto* view = list->findChild<QQuickItem*>("tables_list");
+    ASSERT_NE(view, nullptr);
+    QMetaObject::invokeMethod(view, "forceLayout");
+    const QStringList rows = shown_texts(list.get());
+    EXPECT_TRUE(rows.contains(QStringLiteral("a \"b\" \\ c"))) << rows.join('|').toStdString();
+    EXPECT_TRUE(rows.contains("<b>not bold</b>"));
+    EXPECT_TRUE(rows.contains("Join status: Private"));
+    EXPECT_TRUE(rows.contains("Hokm tables"));
+    EXPECT_TRUE(rows.contains("Create table"));
+    EXPECT_TRUE(rows.contains("Free games"));
+
+    const auto form = f.create(&l.hokm_get_table);
+    const QStringList fields = shown_texts(form.get());
+    EXPECT_TRUE(fields.contains("Table name")) << fields.join('|').toStdString();
+    EXPECT_TRUE(fields.contains("Minimum Level to join"));
+    EXPECT_TRUE(fields.contains("Choosing partner"));
+    EXPECT_TRUE(fields.contains("Bam"));
+    l.hokm_get_table.inp_title()->edit("Typed");
+    EXPECT_TRUE(shown_texts(form.get()).contains("Typed"));
+
+    const QStringList read_only = shown_texts(f.create(&rules).get());
+    EXPECT_TRUE(read_only.contains("Table rules")) << read_only.join('|').toStdString();
+    EXPECT_TRUE(read_only.contains("6"));
+    EXPECT_FALSE(read_only.contains(messages::bikhial[App_Language::English])) << "one OK for a member";
+    const QStringList spec = shown_texts(f.create(&info).get());
+    EXPECT_TRUE(spec.contains("Table specification")) << spec.join('|').toStdString();
+    EXPECT_TRUE(spec.contains("Ours"));
+    EXPECT_TRUE(spec.contains(messages::bikhial[App_Language::English]));
+
+    for (const auto& w : f.warnings) ADD_FAILURE() << w.toString().toStdString();
+}
+
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

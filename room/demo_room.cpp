@@ -30,13 +30,18 @@ engine::Routine open(mysocket* core, QString what) {
     } else if (what == "seats") {
         room->users().seat_icon()->touch();
         room->menu().btn_play()->click();
+    } else if (what == "rules" || what == "info") {
+        room->users().seat_icon()->touch();
+        (what == "rules" ? room->menu().btn_rule() : room->menu().btn_table_specification())->click();
     } else {
         room->users().btn_users()->click();
     }
 }
 }  // namespace
 
-bool known(const QString& what) { return what == "menu" || what == "members" || what == "seats"; }
+bool known(const QString& what) {
+    return what == "menu" || what == "members" || what == "seats" || what == "rules" || what == "info";
+}
 
 std::string snapshot(std::int64_t now, bool ace_rule) {
     std::vector<users_class> users;
@@ -56,7 +61,9 @@ std::string snapshot(std::int64_t now, bool ace_rule) {
     j["play_counter"] = 2;
     hokm::hokm_Rules_Info rules;
     rules.title = "Kestrelo";
+    rules.desc = "Friendly games, every evening";
     rules.dast_count = 3;
+    rules.sna = true;
     rules.r = ace_rule;
     hokm::write_rules_members(rules, j);
     return j.dump();

@@ -11,7 +11,8 @@ class mysocket;
 // five of them ready (himself among them), entered from a snapshot as the service would send it
 // (no service). "menu" opens the host's table menu on his own seat; "members" opens the member list
 // with the host's star and the counter; "seats" (partners chosen, not by the ace card) presses Play,
-// which opens the seats to drag the players into.
+// which opens the seats to drag the players into; "rules" and "info" open the table's rules and its
+// information as the host edits them.
 namespace demo_room {
 
 bool known(const QString& what);

@@ -1,4 +1,5 @@
-// The table menu: what it offers for each role and icon, the host's ways to start a game, the
+// The table menu: what it offers for each role and icon (the rules and the table's information on
+// one's own icon, which the room opens), the host's ways to start a game, the
 // questions before removing, leaving, banning and handing over, and the mute toggles, which a
 // server-set state never turns into a request.
 #include <gtest/gtest.h>
@@ -42,17 +43,17 @@ TEST(TableMenu, OffersWhatTheRoleAllowsForTheIconTouched) {
     const auto own = pro_State::i_in_users_list;
     const auto other = pro_State::others;
     const std::vector<Case> cases = {
-        {"host, own icon, waiting", "u_me", false, false, "u_me", own, {"play", "remove", "leave", "mute_p", "mute_s", "cancel"}},
+        {"host, own icon, waiting", "u_me", false, false, "u_me", own, {"play", "remove", "leave", "mute_p", "mute_s", "cancel", "rule", "table_info"}},
         {"host, own seat, waiting", "u_me", false, false, "u_me", pro_State::i_in_table,
-         {"play", "remove", "leave", "mute_p", "mute_s", "cancel"}},
+         {"play", "remove", "leave", "mute_p", "mute_s", "cancel", "rule", "table_info"}},
         {"host, another member, waiting", "u_me", false, false, "u_b", other, {"ban", "host", "cancel"}},
-        {"host who plays, own icon", "u_me", true, true, "u_me", own, {"end", "remove", "leave", "mute_p", "mute_s", "cancel"}},
+        {"host who plays, own icon", "u_me", true, true, "u_me", own, {"end", "remove", "leave", "mute_p", "mute_s", "cancel", "rule", "table_info"}},
         {"host who watches, a seated player", "u_me", true, false, "u_c", other, {"host", "cancel"}},
-        {"host who watches, own icon", "u_me", true, false, "u_me", own, {"remove", "leave", "mute_p", "mute_s", "cancel"}},
+        {"host who watches, own icon", "u_me", true, false, "u_me", own, {"remove", "leave", "mute_p", "mute_s", "cancel", "rule", "table_info"}},
         {"host who plays, a spectator", "u_me", true, true, "u_e", other, {"ban", "host", "cancel"}},
-        {"player, own icon", "u_b", true, true, "u_me", own, {"end", "leave", "cancel"}},
-        {"spectator, own icon, waiting", "u_b", false, false, "u_me", own, {"leave", "cancel"}},
-        {"spectator, own icon, playing", "u_b", true, false, "u_me", pro_State::i_in_table, {"leave", "cancel"}},
+        {"player, own icon", "u_b", true, true, "u_me", own, {"end", "leave", "cancel", "rule", "table_info"}},
+        {"spectator, own icon, waiting", "u_b", false, false, "u_me", own, {"leave", "cancel", "rule", "table_info"}},
+        {"spectator, own icon, playing", "u_b", true, false, "u_me", pro_State::i_in_table, {"leave", "cancel", "rule", "table_info"}},
         {"spectator, the host's icon", "u_b", false, false, "u_b", other, {"cancel"}},
         {"player, another player", "u_b", true, true, "u_c", other, {"cancel"}},
     };
@@ -104,7 +105,8 @@ TEST(TableMenu, ProfileAndRankingReachTheAccountAndRankingFeaturesOnceTheyRegist
         c.hooks.ranking_call = [&] { ++rankings; };
     });
     f.at_table("u_b", false);
-    EXPECT_EQ(f.open("u_me", pro_State::i_in_users_list), (Names{"leave", "ranking", "profile", "cancel"}));
+    EXPECT_EQ(f.open("u_me", pro_State::i_in_users_list),
+              (Names{"leave", "table_info", "rule", "ranking", "profile", "cancel"}));
     EXPECT_EQ(f.open("u_c", pro_State::others), (Names{"profile", "cancel"}));
     f.menu().btn_profile()->click();
     EXPECT_EQ(asked, QStringList{"u_c"}) << "the touched member's profile";

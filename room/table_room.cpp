@@ -33,7 +33,8 @@ table_room::table_room(hokm__main& table, QObject* parent) : QObject(parent), ta
 table_room::~table_room() {
     routines_.stop_all();
     if (manager_)
-        for (Panel* p : std::initializer_list<Panel*>{&menu_, &ready_, &users_, &custom_}) manager_->panels().remove(p);
+        for (Panel* p : std::initializer_list<Panel*>{&menu_, &ready_, &users_, &custom_, &rules_, &info_})
+            manager_->panels().remove(p);
 }
 
 table_room* table_room::of(hokm__main& table) { return table.findChild<table_room*>("table_room"); }
@@ -64,12 +65,15 @@ void table_room::init_main(mysocket* manager) {
     custom_.init(manager);
     // Once wired (their views read what they hold as they load): in front of the table, behind
     // the shared panels the core brings in after this.
-    for (Panel* p : std::initializer_list<Panel*>{&ready_, &users_, &custom_, &menu_}) {
+    rules_.init_main(manager);
+    info_.init_main(manager);
+    for (Panel* p : std::initializer_list<Panel*>{&ready_, &users_, &custom_, &menu_, &rules_, &info_}) {
         m.panels().add(p);
         p->set_scene(SceneId::table);
     }
     install_hooks();
     install_routes();
+    install_rules();
     routines_.start(stream_watch());
 }
 
@@ -126,9 +130,15 @@ void table_room::install_hooks() {
     // A member's own saved theme turns the host-theme switch off, without it acting again.
     h.menu_host_theme = [this](bool on) { menu_.set_tgl_host(on); };
     // The back key closes the room's panels first, the players' picker before the menu and the list.
-    h.room_panel_open = [this] { return custom_.shown() || menu_.shown() || users_.list_shown(); };
+    h.room_panel_open = [this] {
+        return rules_.shown() || info_.shown() || custom_.shown() || menu_.shown() || users_.list_shown();
+    };
     h.room_panel_close = [this] {
-        if (custom_.shown())
+        if (rules_.shown())
+            rules_.btn_cancel_onclick();
+        else if (info_.shown())
+            info_.btn_cancel_onclick();
+        else if (custom_.shown())
             custom_.btn_cancel_onclick();
         else if (menu_.shown())
             menu_.menu_hidden();

@@ -9,6 +9,7 @@
 #include "custom_players.h"
 #include "engine/routine.h"
 #include "engine/scenes.h"
+#include "lobby/table_rules.h"
 #include "main_menu.h"
 #include "net/receive_base.h"
 #include "net/record.h"
@@ -69,6 +70,8 @@ public:
     ready_panel& ready() { return ready_; }
     users_panel& users() { return users_; }
     pnl_custom_players& custom() { return custom_; }
+    hokm_Rules_pnl& rules_panel() { return rules_; }
+    hokm_info_Pnl& info_panel() { return info_; }
     hokm__main& table() { return table_; }
 
     // The chat's mute state, as the table last heard it (the chat and the new host's toggles read it).
@@ -97,6 +100,9 @@ public:
 private:
     void install_hooks();
     void install_routes();
+    // The rules and information panels, opened from the menu, and the "rules" and "t_info" messages.
+    void install_rules();
+    bool hosting() const;
     void on_ready(const net::receive_Base& m);
     void on_u_j(const net::receive_Base& m);
     void on_h_transfer(const net::receive_Base& m);
@@ -117,6 +123,8 @@ private:
     ready_panel ready_;
     users_panel users_;
     pnl_custom_players custom_;
+    hokm_Rules_pnl rules_;
+    hokm_info_Pnl info_;
     engine::RoutineGroup routines_;
 };
 

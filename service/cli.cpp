@@ -100,6 +100,17 @@ std::vector<Option> options() {
                         &GameSettings::qplay_bot_wait_ms, 0));
     o.push_back(seconds("--qplay-silence", "quick play: a player without keep-alive this long leaves the queue",
                         &GameSettings::qplay_silence_ms, 1));
+    o.push_back({"--tables-page", "N", "lobby: rows of one page of the table list (1 to 100)",
+                 [](const Config& c) { return std::to_string(c.game.tables_page_rows); },
+                 [](Config& c, const std::string& v, std::string&) { return number(v, c.game.tables_page_rows, 1, 100); }});
+    o.push_back({"--lobby-notice", "TITLE|TEXT", "lobby: a notice atop the table list",
+                 [](const Config& c) { return c.game.lobby_notice_title.empty() ? std::string("none") : c.game.lobby_notice_title; },
+                 [](Config& c, const std::string& v, std::string&) {
+                     const auto bar = v.find('|');
+                     c.game.lobby_notice_title = v.substr(0, bar);
+                     c.game.lobby_notice_text = bar == std::string::npos ? std::string() : v.substr(bar + 1);
+                     return !c.game.lobby_notice_title.empty();
+                 }});
     o.push_back({"--qplay-hands", "N", "quick play: hands to win a game (1 to 7)",
                  [](const Config& c) { return std::to_string(c.game.qplay_hands); },
                  [](Config& c, const std::string& v, std::string&) { return number(v, c.game.qplay_hands, 1, 7); }});
@@ -212,7 +223,9 @@ std::vector<Option> options() {
     o.push_back(count<std::size_t>("--max-datagram-bytes", "longest inbound datagram", &L::max_datagram_bytes, 73));
     o.push_back(count<std::size_t>("--chunk-datagram-bytes", "longest outbound datagram before splitting", &L::chunk_datagram_bytes, 256));
     o.push_back(count<std::size_t>("--https-threads", "HTTPS workers", &L::https_threads, 1));
-    o.push_back(count<std::size_t>("--https-queue", "HTTPS connections waiting for a worker", &L::https_queue, 1));
+    o.push_back(count<std::size_t>("--https-queue", "whole HTTPS requests waiting for a worker", &L::https_queue, 1));
+    o.push_back(count<std::size_t>("--https-connections", "HTTPS connections open at once", &L::https_connections, 1));
+    o.push_back(count<std::size_t>("--https-per-address", "HTTPS connections from one client address", &L::https_per_address, 1));
     o.push_back(count<std::size_t>("--https-body-bytes", "largest HTTPS request body", &L::https_body_bytes, 1024));
     o.push_back({"--session-idle-seconds", "N", "idle time after which a session drops its resend stores",
                  [](const Config& c) { return std::to_string(c.limits.session_idle_ms / 1000); },

@@ -111,6 +111,8 @@ std::string validate_config(const Config& c) {
         return "chunk datagram size must be 256 to 65507 bytes";
     if (l.https_threads == 0 || l.https_queue == 0 || l.https_body_bytes < 1024)
         return "HTTPS workers and queue must be at least 1, bodies at least 1024 bytes";
+    if (l.https_connections == 0 || l.https_per_address == 0 || l.https_request_ms <= 0)
+        return "HTTPS connection caps and the request deadline must be positive";
     if (l.session_idle_ms <= 0 || l.session_ttl_ms <= 0) return "session times must be positive";
     const GameSettings& g = c.game;
     if (g.udp_resend_time_s < 1 || g.udp_client_send_rate < 1) return "resend time and send rate must be at least 1";

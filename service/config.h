@@ -32,13 +32,25 @@ struct Limits {
     std::size_t pending_pieces = 2048;        // per stream: pieces of split messages kept
     std::size_t replay_window = 1024;         // per session: request counters remembered for resends
     std::size_t reply_bytes = 256u << 10;     // per session: bytes of stored replies
+    // Replies and sent messages are kept only while a resend or a "lost" request can still ask for
+    // them: as long as clients retry (four resend intervals) and this much longer for the network...
+    std::int64_t resend_slack_ms = 8'000;
+    // ...and beyond that while fewer than this many messages have followed them out (the chance that
+    // all of them were lost too); 0 keeps everything the caps above allow.
+    std::size_t keep_last_messages = 16;        // personal streams
+    std::size_t keep_last_table_messages = 64;  // table streams
     std::uint32_t datagrams_per_second = 200; // per source address (burst of the same size)
     std::size_t max_sources = 65536;          // source addresses tracked by the rate limit
+    std::size_t unknown_tags = 65536;         // stream tags storage did not know, remembered...
+    std::int64_t unknown_tag_ms = 60'000;     // ...this long, so each costs one look-up
     std::uint32_t lost_per_second = 256;      // per session: datagrams resent for "lost" requests
     std::size_t max_datagram_bytes = 16384;   // inbound; longer datagrams are dropped
     std::size_t chunk_datagram_bytes = 1200;  // outbound; longer personal messages are split
-    std::size_t https_threads = 8;            // HTTPS workers
-    std::size_t https_queue = 64;             // accepted connections waiting for a worker
+    std::size_t https_threads = 8;            // HTTPS workers (connections do not hold one)
+    std::size_t https_queue = 64;             // whole requests waiting for a worker; beyond: 503
+    std::size_t https_connections = 8192;     // HTTPS connections open at once
+    std::size_t https_per_address = 32;       // of them from one client address
+    std::int64_t https_request_ms = 10'000;   // a request must be whole this long after it is awaited
     std::size_t https_body_bytes = 64u << 10; // request bodies
     std::int64_t session_idle_ms = 120'000;   // idle sessions drop their resend stores (not their window)
     std::int64_t session_ttl_ms = 30LL * 24 * 3600 * 1000;  // sessions unused this long are deleted
@@ -99,6 +111,13 @@ struct GameSettings {
     std::function<std::uint64_t()> table_seed;  // null = random decks and seats (tests fix them)
     // How well every table's bots play; unset: by the table's stake row (bot_strength_for).
     std::optional<hokm::Strength> bot_strength;
+
+    // The lobby: its table list, table creation and join requests.
+    int tables_page_rows = 20;                       // rows of one page of the table list
+    std::uint32_t tables_created_per_window = 5;     // tables one user may create per window
+    std::int64_t tables_created_window_ms = 600'000;
+    std::string lobby_notice_title, lobby_notice_text;  // a notice atop the list's first page; empty: none
+    std::int64_t join_request_ttl_ms = 300'000;      // a private table's join request stays pending this long
 };
 
 // Guests, members, their passwords and their mail.

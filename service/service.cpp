@@ -1,5 +1,6 @@
 #include "service/service.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <thread>
 
@@ -7,6 +8,7 @@
 #include "service/accounts/profile.h"
 #include "service/game/quick_play.h"
 #include "service/leagues/leagues.h"
+#include "service/lobby/lobby_tables.h"
 #include "service/room/room.h"
 #include "service/storage/secret_hash.h"
 #include "service/themes/themes.h"
@@ -14,6 +16,7 @@
 #include "service/wire/certificate.h"
 #include "service/wire/https_server.h"
 #include "service/wire/udp_server.h"
+#include "service/wire/worker.h"
 
 namespace service {
 namespace {
@@ -53,8 +56,10 @@ Service::Service(Config config)
     : config_(completed(std::move(config))),
       storage_(Storage::open(config_.data_dir)),
       limit_log_(std::make_unique<LimitLog>(config_.log)),
-      rt_(std::make_unique<Runtime>()) {
+      rt_(std::make_unique<Runtime>()),
+      saver_(std::make_unique<SerialWorker>(4)) {
     hub_ = std::make_unique<Hub>(config_, *config_.clock, *storage_, *limit_log_, config_.log, rt_->sink);
+    hub_->defer_saves();
     add_core_handlers(*hub_);
     quick_play_ = std::make_unique<QuickPlay>(*hub_, *storage_, config_.game, config_.log);
     quick_play_->install();
@@ -68,6 +73,9 @@ Service::Service(Config config)
     profiles_->install(*hub_);
     themes_ = std::make_unique<Themes>(*hub_, *storage_, *rooms_, config_.log);
     themes_->install();
+    // The lobby lists, creates and enters the rooms' tables.
+    lobby_ = std::make_unique<LobbyTables>(*hub_, *storage_, *rooms_, config_.game, config_.log);
+    lobby_->install();
     accounts_ = std::make_unique<Accounts>(AccountsContext{
         *storage_, config_, *config_.clock, *limit_log_, config_.log, [this](const std::function<void(Hub&)>& f) {
             std::lock_guard lock(mu_);
@@ -108,7 +116,7 @@ Started Service::start() {
             // A storage failure costs this datagram (the client resends), never the service.
             config_.log(std::string("datagram failed: ") + e.what());
         }
-    });
+    }, std::max<std::size_t>(1u << 20, config_.limits.max_sessions * 1024), config_.log);
     rt_->sink.target = rt_->udp.get();
     st.udp_port = rt_->udp->port();
     st.udp_host = adv ? adv->host : reachable_host(config_.host);
@@ -150,10 +158,11 @@ void Service::stop() {
     if (rt_->https) rt_->https->stop();
     if (rt_->udp) rt_->udp->stop();
     if (rt_->io_thread.joinable()) rt_->io_thread.join();
+    saver_->stop();
     {
         std::lock_guard lock(mu_);
         try {
-            hub_->save_sessions();
+            hub_->save_sessions(/*all=*/true);
         } catch (const StorageError& e) {
             config_.log(std::string("saving sessions at stop failed: ") + e.what());
         }
@@ -179,12 +188,27 @@ std::size_t Service::poll_for(std::chrono::milliseconds timeout) {
 }
 
 void Service::tick() {
-    std::lock_guard lock(mu_);
-    try {
-        hub_->housekeeping();
-    } catch (const StorageError& e) {
-        config_.log(std::string("housekeeping failed: ") + e.what());
+    std::vector<SessionState> unsaved;
+    {
+        std::lock_guard lock(mu_);
+        try {
+            hub_->housekeeping();
+        } catch (const StorageError& e) {
+            config_.log(std::string("housekeeping failed: ") + e.what());
+        }
+        unsaved = hub_->take_unsaved();
     }
+    if (unsaved.empty()) return;
+    // Written on a thread of its own, in the order taken: the thread that serves datagrams (which
+    // runs this tick) must not wait for the disk. The newest states are saved again at stop.
+    auto write = [this, states = std::move(unsaved)] {
+        try {
+            storage_->save_session_states(states);
+        } catch (const StorageError& e) {
+            config_.log(std::string("saving sessions failed: ") + e.what());
+        }
+    };
+    if (!saver_->post(write)) write();  // the disk is far behind: wait for it this once
 }
 
 UserId Service::provision_user(const NewUser& user) { return storage_->create_user(user, config_.clock->now_ms()); }

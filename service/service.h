@@ -18,6 +18,8 @@ class Profiles;
 class QuickPlay;
 class Themes;
 class Rooms;
+class LobbyTables;
+class SerialWorker;
 
 // Where a started service can be reached.
 struct Started {
@@ -104,12 +106,14 @@ private:
     std::unique_ptr<Storage> storage_;
     std::unique_ptr<LimitLog> limit_log_;
     std::unique_ptr<Runtime> rt_;
+    std::unique_ptr<SerialWorker> saver_;  // periodic saves of session states, off the serving thread
     std::unique_ptr<Hub> hub_;
     std::mutex mu_;
     std::unique_ptr<QuickPlay> quick_play_;
     std::unique_ptr<Leagues> leagues_;
     std::unique_ptr<Profiles> profiles_;
     std::unique_ptr<Rooms> rooms_;
+    std::unique_ptr<LobbyTables> lobby_;
     std::unique_ptr<Themes> themes_;  // reads the rooms
     std::unique_ptr<Accounts> accounts_;  // last: its worker reaches the hub under mu_
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ctime>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "hokm/bot_today.h"
@@ -35,8 +36,9 @@ int decide_trump(Policy p, const SeatView& v, bool sna, Shuffler& rng) {
     return bot_trump(v.hand.cards(), sna);
 }
 
-int decide_play(Policy p, const SeatView& v, Shuffler& rng) {
+int decide_play(const MatchConfig& config, Policy p, const SeatView& v, Shuffler& rng) {
     if (p == Policy::today) return today_play(v, rng);
+    if (p == Policy::strong) return bot_play(v, config.search, rng);
     return bot_play(v, strength_of(p), rng);
 }
 
@@ -89,6 +91,41 @@ std::optional<Policy> policy_from_name(std::string_view name) {
     return std::nullopt;
 }
 
+bool read_search_settings(std::string_view text, bot::SearchSettings& into) {
+    bot::SearchSettings s = into;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t comma = std::min(text.find(',', at), text.size());
+        const std::string item(text.substr(at, comma - at));
+        at = comma + 1;
+        const std::size_t eq = item.find('=');
+        if (eq == std::string::npos) return false;
+        const std::string key = item.substr(0, eq), value = item.substr(eq + 1);
+        char* end = nullptr;
+        const double v = std::strtod(value.c_str(), &end);
+        if (value.empty() || *end || v < 0 || v > 4096) return false;
+        const auto whole = [&](int& field) {
+            if (v != static_cast<int>(v)) return false;
+            field = static_cast<int>(v);
+            return true;
+        };
+        bool ok = true;
+        if (key == "first") ok = whole(s.first_lead_worlds);
+        else if (key == "early") ok = whole(s.early_lead_worlds);
+        else if (key == "lead") ok = whole(s.lead_worlds);
+        else if (key == "void") ok = whole(s.void_worlds);
+        else if (key == "follow") ok = whole(s.follow_worlds);
+        else if (key == "tries") ok = whole(s.tries) && s.tries >= 1;
+        else if (key == "recheck") s.recheck = v;
+        else if (key == "margin") s.margin = v;
+        else if (key == "prune") s.prune = v;
+        else if (key == "own") s.own_habits = v != 0;
+        else ok = false;
+        if (!ok) return false;
+    }
+    into = s;
+    return true;
+}
+
 GameRecord play_game(const MatchConfig& config, int goal, int deal, int a_team, std::array<Timing, 2>& timing) {
     using clock = std::chrono::steady_clock;
     GameConfig g;
@@ -115,7 +152,7 @@ GameRecord play_game(const MatchConfig& config, int goal, int deal, int a_team, 
             const SeatView v = e.seat_view(p);
             auto& rng = rngs[static_cast<std::size_t>(p)];
             const auto start = clock::now();
-            const int choice = e.phase() == Phase::trump ? decide_trump(policy, v, g.rules.sna, rng) : decide_play(policy, v, rng);
+            const int choice = e.phase() == Phase::trump ? decide_trump(policy, v, g.rules.sna, rng) : decide_play(config, policy, v, rng);
             t.seconds += std::chrono::duration<double>(clock::now() - start).count();
             ++t.moves;
             ev = e.phase() == Phase::trump ? e.choose_trump(p, choice) : e.play(p, choice);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "hokm/bot_policy.h"
+#include "hokm/bot_search.h"
 #include "hokm/rules_info.h"
 
 namespace hokm::arena {
@@ -28,7 +29,12 @@ struct MatchConfig {
     std::uint64_t seed = 1;
     hokm_Rules_Info rules;  // the goal is the format's
     std::vector<int> formats{1, 7};  // hands to win a game
+    bot::SearchSettings search;      // how the strong bots search (the service's by default)
 };
+
+// Reads search settings as "key=value,..." over `into` (keys: first, early, lead, void, follow,
+// recheck, tries, margin, as in bot::SearchSettings); false on an unknown key or a bad value.
+bool read_search_settings(std::string_view text, bot::SearchSettings& into);
 
 // One side's share of an estimate, with its 95 % confidence interval.
 struct Rate {

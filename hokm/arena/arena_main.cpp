@@ -1,7 +1,7 @@
 // hokm-arena: plays two bot policies against each other in the duplicate format and prints the
 // table of results.
 //
-//   hokm-arena [--deals N] [--seed S] [--hands 1,7] [--sna] A B
+//   hokm-arena [--deals N] [--seed S] [--hands 1,7] [--sna] [--search K=V,...] A B
 //
 // A and B are policies: today, easy, normal, strong.
 
@@ -18,12 +18,15 @@ namespace {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: hokm-arena [--deals N] [--seed S] [--hands 1,7] [--sna] A B\n"
+                 "usage: hokm-arena [--deals N] [--seed S] [--hands 1,7] [--sna] [--search K=V,...] A B\n"
                  "  A, B: today, easy, normal or strong\n"
                  "  --deals N   seeded deals, each played twice with the partnerships swapped (1000)\n"
                  "  --seed S    first seed (1)\n"
                  "  --hands L   hands to win a game, one match per entry (1,7)\n"
-                 "  --sna       allow the no-trump modes\n");
+                 "  --sna       allow the no-trump modes\n"
+                 "  --search S  the strong bots' search, e.g. lead=48,recheck=1 (keys: first, early, lead,\n"
+                 "              void, follow: deals per kind of decision; recheck, tries, margin, prune;\n"
+                 "              own=0 plays the own side out by the first policy)\n");
     return 2;
 }
 
@@ -59,6 +62,8 @@ int main(int argc, char** argv) {
                 config.formats.push_back(static_cast<int>(v));
                 at = comma + 1;
             }
+        } else if (arg == "--search" && i + 1 < argc) {
+            if (!hokm::arena::read_search_settings(argv[++i], config.search)) return usage();
         } else if (arg == "--sna") {
             config.rules.sna = true;
         } else if (!arg.empty() && arg[0] != '-') {

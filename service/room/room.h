@@ -61,6 +61,7 @@ public:
     bool mute_s = false;
     std::vector<RoomBan> bans;
     int play_counter = 0;  // the last game's number; the next game is one more
+    std::map<std::string, std::int64_t> join_requests;  // requester -> when he asked (service ms)
     // The table's theme: its host's when he took the table, then each theme he saves there.
     std::string theme;
 
@@ -105,9 +106,9 @@ StartChoice choose_players(const std::string& type, const std::vector<UserId>& n
                            UserId host, bool ace_rule, const std::function<std::size_t(std::size_t)>& pick);
 
 // The table rooms of the service: their state, the requests of the table menu and the ready list
-// (ready, play, req_end_g, del_t, left_t, h_transfer, mute_p, mute_s), a table's creation and a
-// member's entry (table_get, table_join), the games they start at the table runner, and a member's
-// way back after a reconnect (sync_tbl_w, sync_tbl_p). Runs under the hub owner's lock.
+// (ready, play, req_end_g, del_t, left_t, h_transfer, mute_p, mute_s), the games they start at the
+// table runner, and a member's way back after a reconnect (sync_tbl_w, sync_tbl_p). The lobby
+// creates, lists and enters them through the public operations. Runs under the hub owner's lock.
 class Rooms {
 public:
     Rooms(Hub& hub, Storage& storage, const GameSettings& settings, LogFn log, TableRunner& runner);
@@ -120,6 +121,8 @@ public:
     RoomTable* table(const std::string& id);
     RoomTable* table_of(UserId user);
     std::size_t table_count() const { return tables_.size(); }
+    // Every table by id (the lobby's list).
+    const std::map<std::string, std::unique_ptr<RoomTable>>& tables() const { return tables_; }
     // The table's game while it runs, else null.
     GameTable* game(const RoomTable& t);
     bool playing(const RoomTable& t) { return game(t) != nullptr; }
@@ -134,11 +137,19 @@ public:
     std::optional<net::OrderedJson> join(RoomTable& t, Session& session, const User& user, std::int64_t now_ms);
     // The table's state as `viewer` sees it: the snapshot's members (and the game's while it runs).
     void add_snapshot(const RoomTable& t, net::OrderedJson& fields, UserId viewer, std::int64_t now_ms);
+    // The user plays a running game (a room's seat or quick play): he can be at no other table.
+    bool plays_a_game(UserId user);
+    // The user leaves the table he is still listed at, if any (he left it without hearing back);
+    // the others there hear `left_t_o`. Call only when he plays no game there.
+    void leave_listed_table(UserId user);
+
+    // The room table the request names when its sender is a member of it, else null.
+    RoomTable* requester_table(RequestContext& ctx, const char* key = "table_id");
+    // Broadcasts an event on the table's stream; `recorded` events also go to the replay.
+    std::int64_t broadcast(RoomTable& t, net::OrderedJson event, bool recorded = true);
 
 private:
     // Requests.
-    void on_table_get(RequestContext& ctx);
-    void on_table_join(RequestContext& ctx);
     void on_ready(RequestContext& ctx);
     void on_play(RequestContext& ctx);
     void on_end_request(RequestContext& ctx);
@@ -149,10 +160,6 @@ private:
     void on_sync(Session& session, net::OrderedJson& fields);
     void game_over(const GameTable& game);
 
-    // The room table the request names when its sender is a member of it, else null.
-    RoomTable* requester_table(RequestContext& ctx, const char* key = "table_id");
-    // Broadcasts an event on the table's stream; `recorded` events also go to the replay.
-    std::int64_t broadcast(RoomTable& t, net::OrderedJson event, bool recorded = true);
     // `user` is no longer a member: off the lists and the stream; a random member hosts when the
     // host left; the table goes when nobody is left. Returns the new host, if hosting passed.
     std::optional<UserId> remove_member(RoomTable& t, UserId user);

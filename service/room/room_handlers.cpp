@@ -1,6 +1,6 @@
-// The requests of a table room: creation and entry, the ready list, the start of a game in its five
-// ways, the end request, removal, leaving, the host's hand-over and the chat's mutes. Every right
-// is read from the room's state; a refusal goes to the requester alone and changes nothing.
+// The requests of a table room: the ready list, the start of a game in its five ways, the end
+// request, removal, leaving, the host's hand-over and the chat's mutes. Every right is read from the
+// room's state; a refusal goes to the requester alone and changes nothing.
 #include <algorithm>
 #include <charconv>
 
@@ -12,9 +12,6 @@
 
 namespace service {
 namespace {
-
-constexpr std::size_t kMaxTitleBytes = 120;
-constexpr std::size_t kMaxDescBytes = 300;
 
 std::optional<UserId> parse_user(const std::string& text) {
     UserId id = 0;
@@ -34,15 +31,9 @@ net::OrderedJson refusal(const std::string& part, const std::string& table_id) {
     return net::OrderedJson{{"part", part}, {"table_id", table_id}};
 }
 
-bool has_control(const std::string& text) {
-    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
-}
-
 }  // namespace
 
 void Rooms::install() {
-    hub_.handle("table_get", [this](RequestContext& ctx) { on_table_get(ctx); });
-    hub_.handle("table_join", [this](RequestContext& ctx) { on_table_join(ctx); });
     hub_.handle("ready", [this](RequestContext& ctx) { on_ready(ctx); });
     hub_.handle("play", [this](RequestContext& ctx) { on_play(ctx); });
     hub_.handle("req_end_g", [this](RequestContext& ctx) { on_end_request(ctx); });
@@ -69,63 +60,28 @@ RoomTable* Rooms::requester_table(RequestContext& ctx, const char* key) {
     return t;
 }
 
-// --- creation and entry ----------------------------------------------------------------------------------
+// --- a member's other table ---------------------------------------------------------------------------------
 
-void Rooms::on_table_get(RequestContext& ctx) {
-    const auto user = storage_.find_user(ctx.session.user);
-    const auto refuse = [&] { ctx.reply(net::OrderedJson{{"part", "table_get5"}}); };
-    if (!user || user->bot) return refuse();
-    if (user->email.empty()) {
-        ctx.reply(net::OrderedJson{{"part", "table_get9"}});  // guests create tables once registered
-        return;
-    }
-    hokm::hokm_Rules_Info rules;
-    hokm::read_rules_json(hokm::RulesForm::table_get, ctx.request.body, rules);
-    if (body_text(ctx, "game") != "hokm" || !hokm::in_range(rules, static_cast<int>(settings_.stake_table.size())) ||
-        rules.title.size() > kMaxTitleBytes || rules.desc.size() > kMaxDescBytes || has_control(rules.title) ||
-        has_control(rules.desc))
-        return refuse();
-    // One table at a time: a member of a table, or a player of a running game, creates none.
-    if (table_of(user->id)) return refuse();
-    if (const GameTable* g = runner_.table_of(user->id); g && g->ended_ms == 0) return refuse();
-    RoomTable* t = create(ctx.session, *user, rules, ctx.now_ms);
-    if (!t) return refuse();
-    ctx.reply(net::OrderedJson{{"part", "table_get"}, {"game", "hokm"}, {"table_id", t->id()},
-                               {"key", net::base64_encode(t->key())}});
+bool Rooms::plays_a_game(UserId user) {
+    if (RoomTable* other = table_of(user))
+        if (const GameTable* g = game(*other); g && g->position_of(user) >= 0) return true;
+    const GameTable* g = runner_.table_of(user);
+    return g && g->ended_ms == 0;
 }
 
-void Rooms::on_table_join(RequestContext& ctx) {
-    const std::string id = body_text(ctx, "table_id");
-    RoomTable* t = table(id);
-    const auto user = storage_.find_user(ctx.session.user);
-    if (!t || !user || user->bot) return ctx.reply(refusal("table_join1", id));
-    if (!t->is_member(user->id)) {
-        if (t->rules.join_state == hokm::kJoinClosed) return ctx.reply(refusal("table_join2", id));
-        if (user->level < t->rules.min_level) return ctx.reply(refusal("table_join3", id));
-        const bool banned =
-            std::any_of(t->bans.begin(), t->bans.end(), [&](const RoomBan& b) { return b.user == user->id; });
-        // A private table admits by request, which its host answers (not yet offered here).
-        if (banned || t->rules.join_state == hokm::kJoinPrivate) return ctx.reply(refusal("table_join4", id));
-        if (RoomTable* other = table_of(user->id)) {
-            // Still listed at another table: he left it without hearing back; he leaves it now,
-            // unless he plays there.
-            if (const GameTable* g = game(*other); g && g->position_of(user->id) >= 0)
-                return ctx.reply(refusal("table_join5", id));
-            const std::string other_id = other->id();
-            const auto new_host = remove_member(*other, user->id);
-            if (RoomTable* still = table(other_id)) {
-                net::OrderedJson left{{"part", "left_t_o"}, {"table_id", other_id}, {"sender", std::to_string(user->id)}};
-                if (new_host) {
-                    left["host"] = std::to_string(*new_host);
-                    left["theme_h"] = still->theme;
-                }
-                broadcast(*still, std::move(left));
-            }
-        }
+void Rooms::leave_listed_table(UserId user) {
+    RoomTable* other = table_of(user);
+    if (!other) return;
+    const std::string other_id = other->id();
+    const auto new_host = remove_member(*other, user);
+    RoomTable* still = table(other_id);
+    if (!still) return;
+    net::OrderedJson left{{"part", "left_t_o"}, {"table_id", other_id}, {"sender", std::to_string(user)}};
+    if (new_host) {
+        left["host"] = std::to_string(*new_host);
+        left["theme_h"] = still->theme;  // the table wears its new host's theme
     }
-    auto entry = join(*t, ctx.session, *user, ctx.now_ms);
-    if (!entry) return ctx.reply(refusal("table_join8", id));
-    ctx.reply(std::move(*entry));
+    broadcast(*still, std::move(left));
 }
 
 // --- the ready list and the start of a game ----------------------------------------------------------------------

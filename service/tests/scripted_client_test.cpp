@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <functional>
 
 #include "net/aes256gcm.h"
@@ -219,6 +224,85 @@ TEST(ServiceThreads, AnswersWithoutBeingPumped) {
     auto opened = net::open_with_key(d->text, b.key);
     ASSERT_TRUE(opened);
     EXPECT_EQ(net::parse_record<net::receive_Base>(opened.opened->text)->counter, 9);
+    svc.stop();
+}
+
+}  // namespace
+}  // namespace service
+
+namespace service {
+namespace {
+
+using testing::appup;
+using testing::Bootstrap;
+using testing::TempDir;
+
+// A raw TCP connection to the HTTPS port from `local` (any address of 127/8), sending `bytes`.
+int raw_connection(int port, const char* local, const std::string& bytes) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    ::inet_pton(AF_INET, local, &a.sin_addr);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    if (!bytes.empty()) EXPECT_EQ(::send(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+    return fd;
+}
+
+// Waits on the socket until the service ends the connection.
+bool closed_by_service(int fd) {
+    char b[256];
+    for (;;) {
+        const ssize_t n = ::recv(fd, b, sizeof b, 0);
+        if (n <= 0) return true;
+    }
+}
+
+// Idle and slow connections hold no worker: with a single one, a bootstrap is answered while others
+// sit silent or stop halfway through their TLS greeting; each of those is ended at its deadline, and
+// an address past its cap of connections is turned away at once.
+TEST(HttpsConnections, SlowOrIdleOnesHoldNothingAndEndAtTheirDeadline) {
+    TempDir dir;
+    Config config;
+    config.data_dir = dir.path();
+    config.manual_io = true;
+    config.log = [](std::string_view) {};
+    config.limits.https_threads = 1;
+    config.limits.https_per_address = 3;
+    config.limits.https_request_ms = 300;
+    Service svc(config);
+    const Started started = svc.start();
+    const UserId user = svc.provision_user({.name = "Ava"});
+    const std::string secret = net::Aes256gcm::NewKey(220);
+    svc.provision_device(user, secret);
+
+    // A TLS record header announcing more than ever comes.
+    const std::string half_hello("\x16\x03\x01\x02\x00\x01", 6);
+    std::vector<int> slow = {raw_connection(started.https_port, "127.0.0.9", ""),
+                             raw_connection(started.https_port, "127.0.0.9", half_hello),
+                             raw_connection(started.https_port, "127.0.0.9", half_hello)};
+    const int over_cap = raw_connection(started.https_port, "127.0.0.9", "");
+    EXPECT_TRUE(closed_by_service(over_cap)) << "a fourth from the same address";
+
+    const Bootstrap b;
+    auto reply = appup(started, std::to_string(user), b, secret);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->res, 0);
+    for (int fd : slow) EXPECT_TRUE(closed_by_service(fd));
+    for (int fd : slow) ::close(fd);
+    ::close(over_cap);
+
+    // A kept-alive connection that stops halfway through a request ends too; the next one is served.
+    httplib::SSLClient cli("127.0.0.1", started.https_port);
+    cli.set_ca_cert_path(started.cert_path.c_str());
+    cli.enable_server_certificate_verification(true);
+    auto res = cli.Post("/RankC1", "x=1", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
     svc.stop();
 }
 

@@ -45,7 +45,9 @@ struct HttpsRoutes {
 };
 
 // The HTTPS side: the routes given, and a clear error record (`http_res` with result 1) for
-// everything else.
+// everything else. Many connections, slow or idle ones included, are served without holding a
+// worker each: one thread moves every connection's bytes, a request must be whole within a
+// deadline, an address may hold only so many connections, and whole requests wait for a worker.
 class HttpsServer {
 public:
     HttpsServer(const Identity& identity, const Limits& limits, LimitLog& limit_log, LogFn log, HttpsRoutes routes);
@@ -55,8 +57,9 @@ public:
     void start();                                 // serves on a thread of its own
     void stop();
 
+    struct Impl;  // named here for the helpers of its own file
+
 private:
-    struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -15,6 +15,17 @@ constexpr std::size_t kMaxUnknownPartsLogged = 64;
 
 net::OrderedJson none_reply() { return net::OrderedJson{{"part", "none"}}; }
 
+// A client gives a request up four resend intervals after its first sending (checked once a
+// second); its "lost" requests are first sent up to a second late. Clients start at 3 s.
+std::int64_t resend_keep_ms(const Config& c) {
+    const std::int64_t r = std::max(3, c.game.udp_resend_time_s) * 1000LL;
+    return 4 * r + 2000 + c.limits.resend_slack_ms;
+}
+
+HistoryCaps caps_of(const Limits& l, std::size_t keep_last, std::int64_t keep_ms) {
+    return HistoryCaps{l.history_messages, l.history_bytes, l.pending_pieces, keep_last, keep_last ? keep_ms : 0};
+}
+
 // Client text in a log line: printable ASCII only, so it cannot forge lines.
 std::string printable(std::string_view s) {
     std::string out;
@@ -37,10 +48,13 @@ Hub::Hub(const Config& config, const Clock& clock, Storage& storage, LimitLog& l
       limits_(limits),
       log_(std::move(log)),
       sink_(sink),
-      caps_{config.limits.history_messages, config.limits.history_bytes, config.limits.pending_pieces},
+      resend_keep_ms_(resend_keep_ms(config)),
+      caps_(caps_of(config.limits, config.limits.keep_last_messages, resend_keep_ms_)),
+      table_caps_(caps_of(config.limits, config.limits.keep_last_table_messages, resend_keep_ms_)),
       sources_(config.limits.datagrams_per_second, config.limits.max_sources),
       sessions_(config.limits.max_sessions),
-      tables_(config.limits.max_tables, caps_) {
+      unknown_tags_(config.limits.unknown_tags, config.limits.unknown_tag_ms),
+      tables_(config.limits.max_tables, table_caps_) {
     const std::int64_t now = clock_.now_ms();
     next_save_ms_ = now + kSaveEveryMs;
     next_expiry_ms_ = now;
@@ -126,11 +140,21 @@ Session* Hub::find_or_load(std::string_view sid) {
     // Only a tag that can be a sid is worth a look in storage.
     const auto raw = net::base64_decode(sid);
     if (!raw || raw->size() != 18) return nullptr;
+    const std::int64_t now = clock_.now_ms();
+    if (unknown_tags_.known_unknown(sid, now)) return nullptr;
+    ++stats_.stream_lookups;
     auto row = storage_.find_session(std::string(sid));
-    if (!row) return nullptr;
+    if (!row) {
+        unknown_tags_.remember(sid, now);
+        return nullptr;
+    }
+    return install(new_session(*row));
+}
+
+std::unique_ptr<Session> Hub::new_session(const SessionRow& row) {
     const auto& l = config_.limits;
-    return install(std::make_unique<Session>(*row, l.replay_window, l.reply_bytes, caps_, l.lost_per_second,
-                                             clock_.now_ms()));
+    return std::make_unique<Session>(row, l.replay_window, l.reply_bytes, l.keep_last_messages ? resend_keep_ms_ : 0,
+                                     caps_, l.lost_per_second, clock_.now_ms());
 }
 
 Session* Hub::install(std::unique_ptr<Session> s) {
@@ -153,8 +177,8 @@ void Hub::forget(std::unique_ptr<Session> s, bool save) {
 void Hub::adopt(const SessionRow& row, const std::vector<std::string>& replaced) {
     for (const auto& sid : replaced)
         if (auto old = sessions_.remove(sid)) forget(std::move(old), false);
-    const auto& l = config_.limits;
-    install(std::make_unique<Session>(row, l.replay_window, l.reply_bytes, caps_, l.lost_per_second, clock_.now_ms()));
+    unknown_tags_.forget(row.sid);
+    install(new_session(row));
 }
 
 void Hub::process(Session& s, const Request& r, const Endpoint&) {
@@ -233,6 +257,7 @@ SentPtr Hub::seal_personal(Session& s, std::int64_t counter, std::int64_t cc, co
     }
     auto m = std::make_shared<SentMessage>();
     m->counter = counter;
+    m->sent_ms = clock_.now_ms();
     m->datagrams = std::move(*datagrams);
     return m;
 }

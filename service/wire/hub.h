@@ -19,6 +19,7 @@
 #include "service/wire/session_table.h"
 #include "service/wire/source_limiter.h"
 #include "service/wire/table_streams.h"
+#include "service/wire/unknown_tags.h"
 
 namespace service {
 
@@ -34,6 +35,7 @@ struct HubStats {
     std::uint64_t dropped_rate = 0;      // over the per-source rate
     std::uint64_t dropped_size = 0;      // too short or too long
     std::uint64_t dropped_stream = 0;    // unknown stream tag
+    std::uint64_t stream_lookups = 0;    // stream tags looked up in storage
     std::uint64_t dropped_envelope = 0;  // bad base64 or a tag that does not verify
     std::uint64_t dropped_request = 0;   // decrypted, but not a request
     std::uint64_t dropped_replay = 0;    // a counter too far behind, or seen with its reply gone
@@ -86,8 +88,17 @@ public:
 
     // Timed work against the clock: idle trimming, saving session state, expiry, the drop summary.
     void housekeeping();
-    // Saves every live session's counters and last activity.
-    void save_sessions();
+    // Saves the live sessions' counters and last activity: those that changed since the last save,
+    // or (`all`, when stopping: a deferred save may have been dropped) every one.
+    void save_sessions(bool all = false);
+    // Housekeeping then leaves the periodic saves to the caller, who writes what take_unsaved()
+    // gives outside its lock (a slow disk must not hold every datagram up).
+    void defer_saves() { defer_saves_ = true; }
+    std::vector<SessionState> take_unsaved() {
+        std::vector<SessionState> out;
+        out.swap(unsaved_);
+        return out;
+    }
 
     // A session adopted at bootstrap, replacing the device's earlier ones.
     void adopt(const SessionRow& row, const std::vector<std::string>& replaced);
@@ -128,6 +139,7 @@ private:
     static constexpr std::int64_t kDropLogEveryMs = 60'000;  // the summary of dropped datagrams
 
     Session* find_or_load(std::string_view sid);
+    std::unique_ptr<Session> new_session(const SessionRow& row);
     Session* install(std::unique_ptr<Session> s);
     void forget(std::unique_ptr<Session> s, bool save);
     void process(Session& s, const Request& r, const Endpoint& from);
@@ -139,6 +151,7 @@ private:
     void resync_substitute(const Endpoint& to, std::int64_t counter, net::ByteView key, std::string_view tag);
     void send(const Endpoint& to, std::string_view datagram);
     void log_drops();
+    std::vector<SessionState> dirty_states(bool all = false);
 
     const Config& config_;
     const Clock& clock_;
@@ -146,9 +159,12 @@ private:
     LimitLog& limits_;
     LogFn log_;
     DatagramSink& sink_;
-    HistoryCaps caps_;
+    std::int64_t resend_keep_ms_;  // how long a request can be resent or a "lost" request asked
+    HistoryCaps caps_;             // personal streams
+    HistoryCaps table_caps_;
     SourceLimiter sources_;
     SessionTable sessions_;
+    UnknownTags unknown_tags_;
     TableStreams tables_;
     std::unordered_map<std::string, RequestHandler> handlers_;
     std::vector<std::function<void(std::int64_t)>> tickers_;
@@ -156,6 +172,8 @@ private:
     std::set<std::string> unknown_parts_logged_;
     HubStats stats_;
     HubStats stats_logged_;
+    bool defer_saves_ = false;
+    std::vector<SessionState> unsaved_;
     std::int64_t next_tick_ms_ = 0;
     std::int64_t next_save_ms_ = 0;
     std::int64_t next_expiry_ms_ = 0;

@@ -6,15 +6,22 @@
 
 namespace service {
 
-void Hub::save_sessions() {
+std::vector<SessionState> Hub::dirty_states(bool all) {
     std::vector<SessionState> dirty;
     sessions_.for_each([&](Session& s) {
-        if (s.window.high() != s.saved_cc_high || s.last_seen_ms != s.saved_seen_ms) {
+        if (all || s.window.high() != s.saved_cc_high || s.last_seen_ms != s.saved_seen_ms) {
             dirty.push_back({s.sid, s.window.high(), s.last_seen_ms});
             s.saved_cc_high = s.window.high();
             s.saved_seen_ms = s.last_seen_ms;
         }
     });
+    return dirty;
+}
+
+void Hub::save_sessions(bool all) {
+    auto dirty = dirty_states(all);
+    if (!unsaved_.empty()) dirty.insert(dirty.begin(), unsaved_.begin(), unsaved_.end());
+    unsaved_.clear();
     storage_.save_session_states(dirty);
 }
 
@@ -36,11 +43,21 @@ void Hub::housekeeping() {
             s.replies.clear();
             s.history.clear();
             s.trimmed = true;
+        } else {
+            s.replies.trim(now);
+            s.history.trim(now);
+            if (s.handshake_reply && s.handshake_reply->sent_ms + resend_keep_ms_ < now) s.handshake_reply.reset();
         }
     });
+    tables_.for_each([&](TableStream& t) { t.history.trim(now); });
     if (now >= next_save_ms_) {
         next_save_ms_ = now + kSaveEveryMs;
-        save_sessions();
+        if (defer_saves_) {
+            auto dirty = dirty_states();
+            unsaved_.insert(unsaved_.end(), dirty.begin(), dirty.end());
+        } else {
+            save_sessions();
+        }
     }
     if (now >= next_expiry_ms_) {
         next_expiry_ms_ = now + kExpiryEveryMs;

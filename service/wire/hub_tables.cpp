@@ -55,6 +55,7 @@ std::int64_t Hub::broadcast(std::string_view table, net::OrderedJson fields) {
     t->last_counter = c;
     auto m = std::make_shared<SentMessage>();
     m->counter = c;
+    m->sent_ms = clock_.now_ms();
     m->datagrams = std::move(*datagrams);
     const auto e = t->history.add(m);
     if (e.by_bytes) limits_.hit(Limit::history, config_.limits.history_bytes);

@@ -605,5 +605,115 @@ TEST_F(HubTest, LostResendsStayWithinTheSessionsBudget) {
     EXPECT_EQ(limits.hits(Limit::lost_rate), 7u);
 }
 
+// What a resend or a "lost" request can still ask for stays, and no more: a reply while its request
+// may be resent, a stream's messages while they are recent or fewer than keep_last followed them.
+TEST_F(HubTest, RepliesAndSentMessagesAreKeptWhileTheyCanStillBeAskedFor) {
+    config.limits.keep_last_messages = 4;
+    config.limits.resend_slack_ms = 1000;
+    rebuild();
+    const std::int64_t keep = 4 * 3000 + 2000 + 1000;  // four resend intervals, a second's lateness, the slack
+    Client c = connect();
+    handshake(c);
+    hub->handle("bump", [&](RequestContext& ctx) { ctx.reply({{"part", "bump"}}); });
+    const std::string asked = request(c, "bump");
+    hub->on_datagram(asked, c.addr);
+    const auto first = sink.take(c.addr);
+    ASSERT_EQ(first.size(), 1u);
+
+    // A burst of pushes: every one of them is asked for while it is recent, however many there are.
+    std::vector<std::vector<std::string>> pushes;
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(hub->push(c.sid, {{"part", "note"}, {"n", i}}));
+        pushes.push_back(sink.take(c.addr));
+    }
+    clock.advance(keep);
+    hub->housekeeping();
+    hub->on_datagram(asked, c.addr);
+    EXPECT_EQ(sink.take(c.addr), first) << "the last moment a resend can come";
+    hub->on_datagram(seal(c, R"({"counter":1,"part":"lost"})"), c.addr);
+    EXPECT_EQ(sink.take(c.addr), first) << "message 1 is the reply";
+    hub->on_datagram(seal(c, R"({"counter":2,"part":"lost"})"), c.addr);
+    EXPECT_EQ(sink.take(c.addr), pushes[0]);
+
+    clock.advance(1001);
+    hub->housekeeping();
+    EXPECT_EQ(hub->session(c.sid)->replies.bytes(), 0u) << "no resend comes this late";
+    EXPECT_TRUE(deliver(c, asked).empty());
+    EXPECT_EQ(hub->session(c.sid)->history.size(), 4u) << "the last four stay, whatever their age";
+    for (int n = 8; n <= 11; ++n) {
+        hub->on_datagram(seal(c, R"({"counter":)" + std::to_string(n) + R"(,"part":"lost"})"), c.addr);
+        EXPECT_EQ(sink.take(c.addr), pushes[static_cast<std::size_t>(n - 2)]) << n;
+    }
+    // Older ones: the client asks for them only if four later ones were all lost; it resynchronises.
+    const auto stand_in = deliver(c, seal(c, R"({"counter":7,"part":"lost"})"));
+    ASSERT_EQ(stand_in.size(), 1u);
+    EXPECT_EQ(json(stand_in[0])["part"], "server_msg");
+
+    // A late message keeps the four before it, old as they are, until it is old itself.
+    ASSERT_TRUE(hub->push(c.sid, {{"part", "note"}}));
+    sink.take(c.addr);
+    hub->housekeeping();
+    EXPECT_EQ(hub->session(c.sid)->history.size(), 5u);
+    hub->on_datagram(seal(c, R"({"counter":8,"part":"lost"})"), c.addr);
+    EXPECT_EQ(sink.take(c.addr), pushes[6]);
+    clock.advance(keep + 1);
+    hub->housekeeping();
+    EXPECT_EQ(hub->session(c.sid)->history.size(), 4u);
+}
+
+TEST_F(HubTest, TableStreamsKeepTheirRecentAndTheirLastMessages) {
+    config.limits.keep_last_table_messages = 3;
+    rebuild();
+    Client c = connect();
+    handshake(c);
+    const auto t = hub->create_table();
+    ASSERT_TRUE(t);
+    ASSERT_TRUE(hub->add_member(t->id, c.sid));
+    for (int i = 0; i < 8; ++i) ASSERT_GT(hub->broadcast(t->id, {{"part", "card"}, {"n", i}}), 0);
+    sink.take(c.addr);
+    const auto lost = [&](int n) {
+        hub->on_datagram(seal(c, R"({"counter":)" + std::to_string(n) + R"(,"id":")" + t->id + R"(","part":"lost"})"),
+                         c.addr);
+        auto got = RecordingSink::open(sink.take(c.addr), t->key);
+        return got.empty() ? std::string() : json(got[0])["part"].get<std::string>();
+    };
+    EXPECT_EQ(lost(1), "card") << "recent";
+    clock.advance(30'000);
+    hub->housekeeping();
+    EXPECT_EQ(lost(5), "server_msg") << "old, and three followed it";
+    EXPECT_EQ(lost(6), "card");
+    EXPECT_EQ(lost(8), "card");
+}
+
+// Well-formed made-up session ids: storage is asked once about each, not once per datagram, and a
+// session adopted under one of them is served at once.
+TEST_F(HubTest, UnknownStreamTagsAreRememberedForAWhile) {
+    Client c = connect();
+    handshake(c);
+    Client ghost = c;
+    ghost.sid = net::Aes256gcm::NewKey(18);
+    const std::string d = request(ghost, "i_am_be");
+    const auto lookups = hub->stats().stream_lookups;
+    for (int i = 0; i < 100; ++i) hub->on_datagram(d, c.addr);
+    EXPECT_EQ(hub->stats().stream_lookups, lookups + 1);
+    EXPECT_EQ(hub->stats().dropped_stream, 100u);
+    clock.advance(config.limits.unknown_tag_ms + 1);
+    hub->on_datagram(d, c.addr);
+    EXPECT_EQ(hub->stats().stream_lookups, lookups + 2);
+
+    // The tag becomes a session (a bootstrap under it): no waiting for the memory to fade.
+    BootstrapRequest r;
+    r.user = c.user;
+    r.proof = hash_secret("Ava-next");
+    r.next = hash_secret("Ava-third");
+    r.sid = ghost.sid;
+    r.key = ghost.key;
+    r.now_ms = clock.now_ms();
+    auto b = storage->bootstrap(r);
+    ASSERT_EQ(b.outcome, BootstrapResult::Outcome::accepted);
+    hub->adopt(b.session, b.replaced);
+    EXPECT_EQ(deliver(ghost, request(ghost, "time")).size(), 1u);
+}
+
 }  // namespace
 }  // namespace service

@@ -18,7 +18,9 @@ std::string_view limit_name(Limit l) {
         case Limit::lost_rate: return "resends for lost requests per second per session";
         case Limit::datagram_size: return "inbound datagram size";
         case Limit::message_size: return "outbound message size";
-        case Limit::https_queue: return "HTTPS connections waiting";
+        case Limit::https_queue: return "HTTPS requests waiting for a worker";
+        case Limit::https_connections: return "HTTPS connections open";
+        case Limit::https_per_address: return "HTTPS connections from one address";
         case Limit::challenges: return "picture challenges held";
         case Limit::challenge_rate: return "picture challenges per minute per client address";
         case Limit::signin_failures: return "failed sign-ins per e-mail address or client address";

@@ -23,6 +23,8 @@ enum class Limit {
     datagram_size,
     message_size,
     https_queue,
+    https_connections,
+    https_per_address,
     challenges,
     challenge_rate,
     signin_failures,

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "service/wire/advertise.h"
+#include "service/wire/http_request.h"
 #include "service/wire/request.h"
 
 namespace service {
@@ -96,6 +97,63 @@ TEST(Advertise, HostAndOptionalPort) {
     }
     EXPECT_EQ(reachable_host("0.0.0.0"), "127.0.0.1");
     EXPECT_EQ(join_host_port("::1", 5), "[::1]:5");
+}
+
+
+TEST(ParseHttpRequest, ReadsWholeRequestsAndWaitsForTheRest) {
+    using S = HttpRequestParse::State;
+    const std::string post =
+        "POST /app%75p?x=1 HTTP/1.1\r\nHost: h\r\ncontent-type: application/x-www-form-urlencoded\r\n"
+        "Content-Length: 7\r\n\r\nsid=a&b";
+    auto r = parse_http_request(post + "GET / HTTP/1.1\r\n\r\n", 100);
+    ASSERT_EQ(r.state, S::complete);
+    EXPECT_EQ(r.consumed, post.size()) << "the next pipelined request stays";
+    EXPECT_EQ(r.request.method, "POST");
+    EXPECT_EQ(r.request.path, "/appup");
+    EXPECT_EQ(r.request.query, "x=1");
+    EXPECT_EQ(r.request.content_type, "application/x-www-form-urlencoded");
+    EXPECT_EQ(r.request.body, "sid=a&b");
+    EXPECT_TRUE(r.request.keep_alive);
+
+    for (std::size_t cut : {std::size_t{0}, std::size_t{10}, post.size() - 1})
+        EXPECT_EQ(parse_http_request(post.substr(0, cut), 100).state, S::need_more) << cut;
+    const auto waiting = parse_http_request("POST /a HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 3\r\n\r\n", 100);
+    EXPECT_EQ(waiting.state, S::need_more);
+    EXPECT_TRUE(waiting.send_continue);
+
+    struct Keep {
+        const char* head;
+        bool keep_alive;
+    };
+    for (const Keep& k : std::vector<Keep>{{"GET / HTTP/1.1\r\nConnection: close\r\n\r\n", false},
+                                           {"GET / HTTP/1.0\r\n\r\n", false},
+                                           {"GET / HTTP/1.0\r\nConnection: Keep-Alive\r\n\r\n", true}})
+        EXPECT_EQ(parse_http_request(k.head, 100).request.keep_alive, k.keep_alive) << k.head;
+}
+
+TEST(ParseHttpRequest, RefusesWhatItCannotServe) {
+    struct Case {
+        std::string in;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"GET\r\n\r\n", 400},
+        {"GET / HTTP/2\r\n\r\n", 400},
+        {"GET nopath HTTP/1.1\r\n\r\n", 400},
+        {"GET / x HTTP/1.1\r\n\r\n", 400},
+        {"GET / HTTP/1.1\r\nno colon\r\n\r\n", 400},
+        {"GET / HTTP/1.1\r\nA: 1\r\n folded\r\n\r\n", 400},
+        {"POST / HTTP/1.1\r\nContent-Length: -1\r\n\r\n", 400},
+        {"POST / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n", 400},
+        {"POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", 411},
+        {"POST / HTTP/1.1\r\nContent-Length: 101\r\n\r\n", 413},
+        {"GET / HTTP/1.1\r\nX: " + std::string(kMaxHeaderBytes, 'a'), 431},
+    };
+    for (const auto& c : cases) {
+        const auto r = parse_http_request(c.in, 100);
+        EXPECT_EQ(r.state, HttpRequestParse::State::refused) << c.in.substr(0, 60);
+        EXPECT_EQ(r.status, c.status) << c.in.substr(0, 60);
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ namespace service {
 // "lost" request repeats the very same bytes.
 struct SentMessage {
     std::int64_t counter = 0;
+    std::int64_t sent_ms = 0;  // service clock
     std::vector<std::string> datagrams;
     std::size_t bytes() const {
         std::size_t n = 0;

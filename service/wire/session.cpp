@@ -4,6 +4,7 @@ namespace service {
 
 bool ReplyStore::put(std::int64_t cc, SentPtr reply) {
     const std::size_t n = reply->bytes();
+    const std::int64_t sent_ms = reply->sent_ms;
     if (auto it = by_cc_.find(cc); it != by_cc_.end()) {
         bytes_ -= it->second->bytes();
         it->second = std::move(reply);
@@ -15,14 +16,29 @@ bool ReplyStore::put(std::int64_t cc, SentPtr reply) {
     bool evicted = false;
     while (order_.size() > 1 && (order_.size() > max_entries_ || bytes_ > max_bytes_)) {
         evicted = evicted || bytes_ > max_bytes_;
-        auto it = by_cc_.find(order_.front());
-        if (it != by_cc_.end()) {
-            bytes_ -= it->second->bytes();
-            by_cc_.erase(it);
-        }
-        order_.pop_front();
+        drop_front();
     }
+    trim(sent_ms);
     return evicted;
+}
+
+void ReplyStore::drop_front() {
+    auto it = by_cc_.find(order_.front());
+    if (it != by_cc_.end()) {
+        bytes_ -= it->second->bytes();
+        by_cc_.erase(it);
+    }
+    order_.pop_front();
+}
+
+void ReplyStore::trim(std::int64_t now_ms) {
+    if (keep_ms_ <= 0) return;
+    // Oldest first (a reply put again for its cc keeps its place, and may hold the ones behind it a little).
+    while (!order_.empty()) {
+        auto it = by_cc_.find(order_.front());
+        if (it != by_cc_.end() && it->second->sent_ms + keep_ms_ >= now_ms) break;
+        drop_front();
+    }
 }
 
 const SentMessage* ReplyStore::find(std::int64_t cc) const {

@@ -17,18 +17,25 @@
 
 namespace service {
 
-// Replies kept per request counter, so a resent request gets the very same datagrams again.
+// Replies kept per request counter, so a resent request gets the very same datagrams again: each for
+// `keep_ms` after it was sent (a client resends a request only so long before it gives it up; 0
+// keeps them while the caps allow), at most `max_entries` and `max_bytes` of them.
 class ReplyStore {
 public:
-    ReplyStore(std::size_t max_entries, std::size_t max_bytes) : max_entries_(max_entries), max_bytes_(max_bytes) {}
+    ReplyStore(std::size_t max_entries, std::size_t max_bytes, std::int64_t keep_ms = 0)
+        : max_entries_(max_entries), max_bytes_(max_bytes), keep_ms_(keep_ms) {}
     // True when older replies had to go to make room.
     bool put(std::int64_t cc, SentPtr reply);
+    // Drops the replies no resend can still ask for at `now_ms`.
+    void trim(std::int64_t now_ms);
     const SentMessage* find(std::int64_t cc) const;
     void clear();
     std::size_t bytes() const { return bytes_; }
 
 private:
+    void drop_front();
     std::size_t max_entries_, max_bytes_;
+    std::int64_t keep_ms_;
     std::unordered_map<std::int64_t, SentPtr> by_cc_;
     std::deque<std::int64_t> order_;  // oldest first
     std::size_t bytes_ = 0;
@@ -36,10 +43,10 @@ private:
 
 // One UDP session: the key adopted at bootstrap and the session's personal stream.
 struct Session {
-    Session(const SessionRow& row, std::size_t window, std::size_t reply_bytes, HistoryCaps caps,
-            std::uint32_t lost_per_second, std::int64_t now_ms)
+    Session(const SessionRow& row, std::size_t window, std::size_t reply_bytes, std::int64_t reply_keep_ms,
+            HistoryCaps caps, std::uint32_t lost_per_second, std::int64_t now_ms)
         : seq(row.seq), sid(row.sid), key(row.key), user(row.user), device(row.device), window(window),
-          replies(window, reply_bytes), history(caps), lost_budget(lost_per_second, now_ms), last_seen_ms(now_ms) {
+          replies(window, reply_bytes, reply_keep_ms), history(caps), lost_budget(lost_per_second, now_ms), last_seen_ms(now_ms) {
         this->window.restore(row.cc_high);
         saved_cc_high = row.cc_high;
     }

@@ -8,6 +8,7 @@ StreamHistory::Evicted StreamHistory::add(SentPtr m) {
     if (m->datagrams.size() > 1) pieces_ += m->datagrams.size();
     entries_.push_back(std::move(m));
     Evicted e;
+    trim(entries_.back()->sent_ms);
     while (entries_.size() > 1) {
         if (entries_.size() > caps_.messages)
             e.by_count = true;
@@ -20,6 +21,13 @@ StreamHistory::Evicted StreamHistory::add(SentPtr m) {
         drop_front();
     }
     return e;
+}
+
+void StreamHistory::trim(std::int64_t now_ms) {
+    if (caps_.keep_last == 0) return;
+    // Sending times grow with counters: the front goes while the message keep_last behind it is old.
+    while (entries_.size() > caps_.keep_last && entries_[caps_.keep_last]->sent_ms + caps_.keep_ms < now_ms)
+        drop_front();
 }
 
 const SentMessage* StreamHistory::find(std::int64_t counter) const {

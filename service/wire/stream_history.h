@@ -12,10 +12,17 @@ struct HistoryCaps {
     std::size_t messages = 512;
     std::size_t bytes = 1u << 20;
     std::size_t pieces = 2048;  // datagrams of split messages
+    // What a "lost" request can still ask for: a client asks for a message once a later one reaches
+    // it, and gives the request up within `keep_ms`. So a message goes once `keep_last` later ones
+    // have been out for longer than that: for it to be asked for after all, every one of them must
+    // have been lost. The last `keep_last` stay whatever their age (the next message, however late,
+    // shows the client what it missed). 0 keeps everything the caps allow.
+    std::size_t keep_last = 0;
+    std::int64_t keep_ms = 0;
 };
 
 // The last messages sent on one stream, in counter order, bounded by count, bytes and pieces of
-// split messages; the oldest go first.
+// split messages, and trimmed to what can still be asked for; the oldest go first.
 class StreamHistory {
 public:
     explicit StreamHistory(HistoryCaps caps) : caps_(caps) {}
@@ -27,6 +34,8 @@ public:
         bool by_pieces = false;
     };
     Evicted add(SentPtr message);
+    // Drops what no "lost" request can still ask for at `now_ms` (see HistoryCaps).
+    void trim(std::int64_t now_ms);
     const SentMessage* find(std::int64_t counter) const;
     void clear();
 

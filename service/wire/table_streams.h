@@ -34,6 +34,10 @@ public:
     TableStream* find(std::string_view id);
     std::unique_ptr<TableStream> remove(std::string_view id);
     std::size_t size() const { return tables_.size(); }
+    template <class F>
+    void for_each(F&& f) {
+        for (auto& [id, t] : tables_) f(*t);
+    }
 
 private:
     std::size_t max_;

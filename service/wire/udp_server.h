@@ -8,18 +8,22 @@
 #include <string_view>
 
 #include "service/wire/endpoint.h"
+#include "service/log.h"
 #include "service/wire/hub.h"
 
 namespace service {
 
 // The UDP socket and the event loop that serves it (standalone Asio behind this interface). Either
-// run() on a thread of its own, or pumped by poll() in manual mode.
+// run() on a thread of its own, or pumped by poll() in manual mode. Datagrams are read in batches
+// until the socket is empty, and what is sent while a batch is handled goes out in batches after it.
 class UdpServer final : public DatagramSink {
 public:
     using Receive = std::function<void(std::string_view datagram, const Endpoint& from)>;
 
-    // Binds host:port (0 picks a free port). Throws std::runtime_error.
-    UdpServer(const std::string& host, int port, Receive on_receive);
+    // Binds host:port (0 picks a free port) with a receive buffer of `receive_buffer_bytes` where
+    // the system allows (`log` says when it does not). Throws std::runtime_error.
+    UdpServer(const std::string& host, int port, Receive on_receive, std::size_t receive_buffer_bytes = 1u << 20,
+              LogFn log = nullptr);
     ~UdpServer() override;
 
     int port() const;

@@ -2,11 +2,12 @@
 
 // Five (or more) real clients and the real service on one virtual clock, each client straight on
 // loopback or, with `lossy`, through an in-process relay of its own that loses a fifth of the
-// datagrams and doubles and reorders others. The room's and the themes' end-to-end tests run
-// their scenarios on it.
+// datagrams and doubles and reorders others. The room's, the themes' and the lobby's end-to-end
+// tests run their scenarios on it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,12 +26,14 @@ constexpr double kFrame = 1.0 / 30;
 // relay of its own that loses a fifth of the datagrams and doubles and reorders others.
 class RoomNetwork {
 public:
-    explicit RoomNetwork(bool lossy)
-        : lossy_(lossy), s_([lossy](service::Config& c) {
+    // `configure` sets whatever else a scenario needs of the service.
+    explicit RoomNetwork(bool lossy, std::function<void(service::Config&)> configure = {})
+        : lossy_(lossy), s_([lossy, configure](service::Config& c) {
               if (lossy) {
                   c.game.udp_client_send_rate = 2;
                   c.game.send_copies = 2;
               }
+              if (configure) configure(c);
           }) {
         engine::log_capture([this](const std::string& line) {
             if (line.rfind("request abandoned", 0) == 0) abandoned.push_back(line);
@@ -40,6 +43,7 @@ public:
     ~RoomNetwork() { engine::log_capture({}); }
 
     ServiceUnderTest& service() { return s_; }
+    service::Service& svc() { return *s_.svc; }
 
     Person& add(const std::string& name) {
         auto p = std::make_unique<Person>();

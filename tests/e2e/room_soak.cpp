@@ -19,6 +19,7 @@
 #include "engine/log.h"
 #include "net/aes256gcm.h"
 #include "room_scenario.h"
+#include "tables_scenario.h"
 #include "theme_scenario.h"
 
 using namespace e2e;
@@ -44,6 +45,7 @@ public:
         const int n = copies && *copies ? std::max(1, std::atoi(copies)) : 2;
         c.game.udp_client_send_rate = n;
         c.game.send_copies = n;
+        c.game.tables_page_rows = 2;  // the lobby's scenario pages through a short list
         svc_ = std::make_unique<service::Service>(c);
         started_ = svc_->start();
         engine::log_capture([this](const std::string& line) {
@@ -110,6 +112,7 @@ public:
     std::vector<std::string> seated(const std::string& table_id) { return seated_at(*svc_, table_id); }
     service::Storage& storage() { return svc_->storage(); }
     service::HubStats stats() { return svc_->stats(); }
+    service::Service& svc() { return *svc_; }
 
     std::vector<std::string> abandoned;
 
@@ -123,21 +126,19 @@ private:
 
 }  // namespace
 
-TEST(RoomSoak, FiveClientsThroughTheRelayInRealTime) {
+namespace {
+void soak(const char* what, void (*play)(RealTimeNetwork&)) {
     ASSERT_GT(g_relay_port, 0) << "--relay-port is required";
     for (int round = 1; round <= g_rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const auto start = std::chrono::steady_clock::now();
         RealTimeNetwork net;
-        if (g_theme)
-            e2e::theme::scenario(net);
-        else
-            scenario(net);
+        play(net);
         const service::HubStats st = net.stats();
         const auto n = [](std::uint64_t v) { return static_cast<unsigned long long>(v); };
-        std::printf("room soak round %d: %.1f s, service received %llu, processed %llu, resent replies %llu, "
+        std::printf("%s soak round %d: %.1f s, service received %llu, processed %llu, resent replies %llu, "
                     "lost answered %llu, lost beyond history %llu, dropped as replays %llu, sent %llu; abandoned %zu\n",
-                    round, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                    what, round, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
                     n(st.received), n(st.processed), n(st.resent_replies), n(st.lost_answered), n(st.lost_resync),
                     n(st.dropped_replay), n(st.sent), net.abandoned.size());
         // What was given up, by kind (a lost table message names its table).
@@ -148,6 +149,22 @@ TEST(RoomSoak, FiveClientsThroughTheRelayInRealTime) {
         std::fflush(stdout);
         if (::testing::Test::HasFailure()) break;
     }
+}
+}  // namespace
+
+// scripts/soak --room runs this one (with --theme, the themes' scenario).
+TEST(RoomSoak, FiveClientsThroughTheRelayInRealTime) {
+    soak("room", [](RealTimeNetwork& n) {
+        if (g_theme)
+            e2e::theme::scenario(n);
+        else
+            scenario(n);
+    });
+}
+
+// scripts/soak --tables runs this one.
+TEST(TablesSoak, CreatePageAskJoinAndChangeRulesThroughTheRelayInRealTime) {
+    soak("tables", [](RealTimeNetwork& n) { lobby_scenario(n); });
 }
 
 int main(int argc, char** argv) {

@@ -1,8 +1,8 @@
-// Requests of the table rooms from five members' sessions, sealed with their keys, through the hub of
-// a service with quick play, the rooms and the themes installed. The first byte picks the sender and what runs
-// after (housekeeping, a new table when none is left); "$T" in the input stands for the sender's
-// table, "$U" for another member's id, so the fuzzer reaches the rooms' checks and not only the table
-// lookup. The clock moves with the input, so games started by the fuzzer run, time out and end.
+// Requests of the table rooms and the lobby from five members' sessions, sealed with their keys,
+// through the hub of a service with quick play, the rooms, the lobby and the themes installed. The
+// first byte picks the sender and what runs after (housekeeping, a new table when none is left);
+// "$T" in the input stands for the sender's table, "$U" for another member's id, so the fuzzer
+// reaches the rooms' checks and not only the table lookup. The clock moves with the input, so games started by the fuzzer run, time out and end.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -12,6 +12,7 @@
 
 #include "net/aes256gcm.h"
 #include "service/game/quick_play.h"
+#include "service/lobby/lobby_tables.h"
 #include "service/room/room.h"
 #include "service/storage/secret_hash.h"
 #include "service/tests/temp_dir.h"
@@ -40,6 +41,7 @@ struct World {
     std::unique_ptr<Hub> hub;
     std::unique_ptr<QuickPlay> quick;
     std::unique_ptr<Rooms> rooms;
+    std::unique_ptr<LobbyTables> lobby;
     std::unique_ptr<Themes> themes;
     std::vector<std::string> sids;
     std::vector<UserId> users;
@@ -57,6 +59,8 @@ struct World {
         quick->install();
         rooms = std::make_unique<Rooms>(*hub, *storage, config.game, [](std::string_view) {}, quick->runner());
         rooms->install();
+        lobby = std::make_unique<LobbyTables>(*hub, *storage, *rooms, config.game, [](std::string_view) {});
+        lobby->install();
         themes = std::make_unique<Themes>(*hub, *storage, *rooms, [](std::string_view) {});
         themes->install();
         for (int i = 0; i < kPeople; ++i) {
@@ -121,6 +125,12 @@ struct World {
             if (!user->theme.empty() && !well_formed_theme(user->theme)) __builtin_trap();
         }
         if (hub->table_count() > config.limits.max_tables) __builtin_trap();
+        // Rules only ever as a table can have them: every edit that got through was in range.
+        for (const auto& [id, t] : rooms->tables()) {
+            if (!hokm::in_range(t->rules, static_cast<int>(config.game.stake_table.size()))) __builtin_trap();
+            if (t->rules.title.size() > LobbyTables::kMaxTitleBytes || t->rules.desc.size() > LobbyTables::kMaxDescBytes)
+                __builtin_trap();
+        }
     }
 };
 
