@@ -62,6 +62,14 @@ AppOptions AppOptions::parse(const QStringList& args) {
             }
         } else if (a == "--demo-lobby") {
             o.demo_lobby = true;
+        } else if (a == "--demo-help") {
+            if (auto v = value("--demo-help")) {
+                bool ok = false;
+                o.demo_help = v->toInt(&ok);
+                if (!ok || o.demo_help < 1 || o.demo_help > 5) o.error = "--demo-help is a page from 1 to 5";
+            }
+        } else if (a == "--demo-coin") {
+            o.demo_coin = true;
         } else if (a == "--demo-guest") {
             o.demo_guest = true;
         } else if (a == "--demo-quick-play") {
@@ -104,8 +112,8 @@ AppOptions AppOptions::parse(const QStringList& args) {
         } else if (a == "--demo-room") {
             if (auto v = value("--demo-room")) {
                 o.demo_room = *v;
-                if (!QStringList{"menu", "members", "seats", "rules", "info"}.contains(o.demo_room))
-                    o.error = "--demo-room is menu, members, seats, rules or info";
+                if (!QStringList{"menu", "members", "seats", "rules", "info", "tip"}.contains(o.demo_room))
+                    o.error = "--demo-room is menu, members, seats, rules, info or tip";
             }
         } else {
             o.error = "unknown option " + a;
@@ -129,6 +137,8 @@ QString AppOptions::usage() {
         "  --size WIDTHxHEIGHT       the window's size in pixels (default 405x720); a wide one lays out wide\n"
         "  --language en|persian|farsi  interface language for this run\n"
         "  --demo-lobby              show the games list and the quit question without a service\n"
+        "  --demo-help PAGE          the first-run walkthrough at PAGE (1 to 5) without a service\n"
+        "  --demo-coin               the free-coin panel with its countdown to the next video, without a service\n"
         "  --demo-quick-play         Hokm's lobby with the level bar and quick play looking for players, without a service\n"
         "  --demo-guest              show the welcome panel with the guest form open, without a service\n"
         "  --demo-ranking            the ranking panel on a sample current league with its countdown, without a service\n"
@@ -139,9 +149,9 @@ QString AppOptions::usage() {
         "  --demo-theme [table|back] the demonstration table with the theme panel open on its table or card-back part\n"
         "  --demo-panel NAME         the games list with the panel NAME open (audio, pnl_settings, ...), without a service\n"
         "  --table-theme CODE        with a demonstration table: show it under the host's theme CODE (ten digits)\n"
-        "  --demo-room menu|members|seats|rules|info  a waiting table you host with five ready: your table\n"
-        "                            menu, the member list, (partners chosen) the seats Play opens, or the\n"
-        "                            table's rules or information as you edit them\n"
+        "  --demo-room menu|members|seats|rules|info|tip  a waiting table you host with five ready: your\n"
+        "                            table menu, the member list, (partners chosen) the seats Play opens, the\n"
+        "                            table's rules or information as you edit them, or the tutorial's tip there\n"
         "  --demo-tables [create]    Hokm's table list with every kind of row (and the creation form over it),\n"
         "                            without a service\n"
         "  --headless                run without a window, logging the session's state changes\n"

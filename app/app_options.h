@@ -16,6 +16,8 @@ struct AppOptions {
     int width = 0, height = 0;  // the window's size in pixels; 0: the phone-shaped default
     QString language;           // en | persian | farsi: this run's interface language
     bool demo_lobby = false;    // the games list with the quit question, no service
+    int demo_help = 0;          // the walkthrough at this page (1 to 5), its timers run out, no service
+    bool demo_coin = false;     // the free-coin panel with a countdown to the next video, no service
     bool demo_guest = false;    // the welcome panel with the guest form open, no service
     bool demo_table = false;    // a table in the middle of a hand, from a snapshot, no service
     bool demo_quick_play = false;  // Hokm's lobby with the level bar and quick play searching, no service

@@ -12,6 +12,9 @@
 #include "service/service.h"
 #include "service/storage/storage.h"
 #include "room/table_room.h"
+#include "rewards/rewards.h"
+#include "help/help_install.h"
+#include "table/hokm_main.h"
 
 namespace kestrelo {
 
@@ -56,7 +59,7 @@ ClientApp::ClientApp(Settings settings, QObject* parent)
       secrets_(engine::open_secret_store(settings_.data_dir, settings_.secret_store)),
       http_({settings_.ca_file.toStdString(), settings_.pub_key.toStdString()}) {
     http_poll_ = loop_.on_frame(engine::Loop::Phase::io, [this](double) { http_.poll(); });
-    install_room(scenes_);  // the table scene with its room
+    install_room(scenes_, [](hokm__main& table) { install_table_help(table); });  // the table scene with its room and help
     scene_ = std::make_unique<MainScene>(loop_, prefs_, *secrets_, http_, scenes_, settings_, [] {
         return std::make_unique<net::UdpSocket>([](std::string_view line) { engine::log_line(line); });
     });
@@ -65,6 +68,8 @@ ClientApp::ClientApp(Settings settings, QObject* parent)
     install_ranking(*scene_);
     install_accounts(*scene_);
     install_appearance(*scene_);
+    install_rewards(*scene_);
+    install_help(*scene_);
 }
 
 ClientApp::~ClientApp() {

@@ -26,6 +26,8 @@
 #include "core/sprites.h"
 #include "engine/log.h"
 #include "room/demo_room.h"
+#include "rewards/rewards.h"
+#include "help/help_install.h"
 #include "table/demo_hud.h"
 #include "table/demo_table.h"
 #include "version.h"
@@ -36,6 +38,8 @@ Q_IMPORT_QML_PLUGIN(Kestrelo_RoomPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_AccountsPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_LobbyPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_RankingPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrelo_RewardsPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrelo_HelpPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_AppearancePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_AppPlugin)
 
@@ -102,7 +106,8 @@ int main(int argc, char** argv) {
 
     Settings settings = Settings::load();
     // The demonstration table needs no service: give the core an address it never calls.
-    if ((opt.demo_table || opt.demo_quick_play || opt.demo_tables || opt.demo_ranking || opt.demo_account ||
+    if ((opt.demo_table || opt.demo_quick_play || opt.demo_tables || opt.demo_coin || opt.demo_help > 0 ||
+         opt.demo_ranking || opt.demo_account ||
          !opt.demo_hud.isEmpty() || !opt.demo_room.isEmpty()) &&
         settings.service_url.isEmpty())
         settings.service_url = "https://127.0.0.1:1/";
@@ -129,6 +134,18 @@ int main(int argc, char** argv) {
         Lobby::of(client.scene())->demo_standing();
         core.btn_tables_back_on_click();
         if (opt.demo_panel.isEmpty()) core.btn_quit_onclick();
+    } else if (opt.demo_help > 0) {
+        core.set_App_Language(opt.language.isEmpty() ? App_Language::English : language_option(opt.language));
+        core.init();
+        Lobby::of(client.scene())->demo_standing();
+        core.btn_tables_back_on_click();
+        HelpPanels::of(client.scene())->help.demo(opt.demo_help);
+    } else if (opt.demo_coin) {
+        core.set_App_Language(opt.language.isEmpty() ? App_Language::English : language_option(opt.language));
+        core.init();
+        Lobby::of(client.scene())->demo_standing();
+        core.btn_tables_back_on_click();
+        Rewards::of(client.scene())->demo_countdown(3 * 3600 + 25 * 60 + 41);
     } else if (opt.demo_quick_play) {
         core.set_App_Language(opt.language.isEmpty() ? App_Language::Farsi : language_option(opt.language));
         core.init();
@@ -173,6 +190,10 @@ int main(int argc, char** argv) {
         core.init();
         Lobby::of(client.scene())->demo_standing();
         core.gameIconTouch(game_Current::hokm);
+        // The tutorial shows its step only in the "tip" view, as to a guest who has seen none.
+        Help_In_game& tutorial = HelpPanels::of(client.scene())->help_in_game;
+        for (const char* flag : Help_In_game::flags) client.prefs().set_int(flag, 0);
+        tutorial.check(opt.demo_room != "tip");
         demo_room::start(core, opt.demo_room);
     } else if (opt.demo_guest) {
         core.set_App_Language(opt.language.isEmpty() ? App_Language::Farsi : language_option(opt.language));

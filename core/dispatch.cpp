@@ -33,7 +33,7 @@ bool passes_gate(input_enum input, std::string_view part) {
 constexpr const char* feature_parts[] = {
     "tables", "table_join1", "table_join2", "table_join3", "table_join4", "table_join5", "table_join6",
     "table_join7", "table_join8", "profile", "edit_username", "change_pass", "change_pass_3", "qplay", "fglist",
-    "rank_1", "rank_3", "get_award", "ad_req", "ad_reward", "448"};
+    "rank_1", "rank_3", "get_award", "ad_req", "ad_reward", "448", "admin"};
 }  // namespace
 
 void mysocket::on_part(const std::string& part, PartHandler handler) { routes_[part] = std::move(handler); }

@@ -9,9 +9,9 @@ using namespace kestrelo;
 
 TEST(Texts, TheTableHasEveryKeyOnceWithItsEntries) {
     const auto& all = messages::entries_in_order();
-    ASSERT_EQ(all.size(), 360u);
+    ASSERT_EQ(all.size(), 363u);
     EXPECT_STREQ(all.front()->key, "wait_a_moment");
-    EXPECT_STREQ(all.back()->key, "tap_deck_to_cut");
+    EXPECT_STREQ(all.back()->key, "table_names");
     QSet<QString> keys;
     const QSet<QString> persian_only = {"ferestad", "ferestadid", "bashad", "watch_video", "shod", "shodid", "jayezeh"};
     for (const Text* t : all) {

@@ -249,6 +249,13 @@ public:
 
     // Set by the rewarded-video panel while a video is on screen.
     bool rewarded_video_showing = false;
+    // Set while the first-run walkthrough runs (its practice table plays without the service):
+    // nothing is sent meanwhile.
+    bool practice = false;
+    // The walkthrough, from a control of the interface (the main menu's Help, the welcome panel).
+    void help_show() {
+        if (hooks.help_walkthrough) hooks.help_walkthrough();
+    }
 
     // Calls into features that register themselves later; each does nothing until set.
     struct Hooks {
@@ -282,6 +289,10 @@ public:
         // A table scene's controller has just been given the core (before its first message):
         // features that live with the table attach to it here. Chain it, do not replace it.
         std::function<void(game_mother& table)> table_opened;
+        std::function<void()> help_walkthrough;   // opens the walkthrough (help_show)
+        std::function<void()> free_coin_open;     // the chips on the level bar were touched
+        std::function<void()> admin_open;         // the main menu's administrator entry
+        std::function<void()> table_names_open;   // the main menu's table-names entry (administrators)
     } hooks;
 
 signals:

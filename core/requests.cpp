@@ -27,12 +27,20 @@ void mysocket::Set_Server_UDP_Address(int port, const QString& ip) {
 std::int64_t mysocket::get_cc() { return transport->get_cc(); }
 
 void mysocket::send_message(const std::string& open_text, std::int64_t cc) {
+    if (practice) {
+        engine::log_line("practice: nothing is sent");
+        return;
+    }
     transport->sid = sid.toStdString();
     transport->key.assign(key.begin(), key.end());
     transport->send_message(open_text, cc);
 }
 
 void mysocket::send_message_time(const std::string& text, std::int64_t cc) {
+    if (practice) {
+        engine::log_line("practice: nothing is sent");
+        return;
+    }
     transport->sid = sid.toStdString();
     transport->key.assign(key.begin(), key.end());
     transport->send_message_time(text, cc);

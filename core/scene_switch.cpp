@@ -70,7 +70,9 @@ engine::Routine mysocket::game_scene_load(net::receive_Base json, bool real) {
     spinner_full_screen->hide();
     input = input_enum::data;
     connected = true;
-    data_in_use = false;
+    // The practice table is played without the service: its traffic stays unhandled until the
+    // walkthrough ends.
+    if (real) data_in_use = false;
 }
 
 engine::Routine mysocket::unload_scene(bool pause, bool from_help) {

@@ -96,4 +96,8 @@ void pnl_Level::btn_menu_onclick() {
     if (Panel* menu = manager_->panels().find(menu_name_)) menu->show();
 }
 
+void pnl_Level::coin_touched() {
+    if (manager_ && manager_->hooks.free_coin_open) manager_->hooks.free_coin_open();
+}
+
 }  // namespace kestrelo

@@ -64,6 +64,8 @@ public:
     double bar_value() const { return static_cast<double>(bar_.value); }
     QColor bar_color() const { return bar_.fill; }
     bool right_to_left() const;
+    // The chips were touched: the free-coin panel opens (once that feature is there).
+    Q_INVOKABLE void coin_touched();
 
 signals:
     void barChanged();

@@ -33,14 +33,15 @@ engine::Routine open(mysocket* core, QString what) {
     } else if (what == "rules" || what == "info") {
         room->users().seat_icon()->touch();
         (what == "rules" ? room->menu().btn_rule() : room->menu().btn_table_specification())->click();
-    } else {
+    } else if (what == "members") {
         room->users().btn_users()->click();
     }
+    // "tip": the table as it opened, with whatever the tutorial shows a new guest there.
 }
 }  // namespace
 
 bool known(const QString& what) {
-    return what == "menu" || what == "members" || what == "seats" || what == "rules" || what == "info";
+    return what == "menu" || what == "members" || what == "seats" || what == "rules" || what == "info" || what == "tip";
 }
 
 std::string snapshot(std::int64_t now, bool ace_rule) {

@@ -220,7 +220,7 @@ void table_room::on_ready(const net::receive_Base& m) {
     }
     chat_line(r.val == 1 ? chat_message_action::ready : chat_message_action::unready, sender);
     menu_.ready_change(sender, r.val, level, name);
-    if (r.val == 1 && table_.hooks.tutorial) table_.hooks.tutorial("ready");
+    if (r.val == 1 && table_.hooks.tutorial) table_.hooks.tutorial(sender == manager_->my_id ? "ready_me" : "ready");
 }
 
 // --- members --------------------------------------------------------------------------------------------
@@ -289,6 +289,7 @@ void table_room::host_change(const QString& old_host, const QString& new_host, c
     m.theme_tbl = mysocket::received_theme(theme_h.toStdString());
     if (table_.hooks.themes_set) table_.hooks.themes_set();
     chat_line(at_random ? chat_message_action::select_host_as_random : chat_message_action::change_host_to, new_host);
+    if (to_me && table_.hooks.tutorial) table_.hooks.tutorial("host_to_me");
     if (menu_.shown()) menu_.menu_hidden();  // the buttons it shows were for the old roles
 }
 
@@ -334,8 +335,11 @@ engine::Routine table_room::stream_watch() {
 
 // --- installation ----------------------------------------------------------------------------------------
 
-void install_room(engine::SceneManager& scenes) {
-    install_table_scene(scenes, [](HokmTableScene& scene) { new table_room(*scene.controller(), scene.controller()); });
+void install_room(engine::SceneManager& scenes, std::function<void(hokm__main& table)> more) {
+    install_table_scene(scenes, [more = std::move(more)](HokmTableScene& scene) {
+        new table_room(*scene.controller(), scene.controller());
+        if (more) more(*scene.controller());
+    });
 }
 
 }  // namespace kestrelo

@@ -128,7 +128,8 @@ private:
     engine::RoutineGroup routines_;
 };
 
-// Makes the table scene loadable with its room: every table scene gets a table room.
-void install_room(engine::SceneManager& scenes);
+// Makes the table scene loadable with its room: every table scene gets a table room, and then what
+// `more` adds (the table's help pages).
+void install_room(engine::SceneManager& scenes, std::function<void(hokm__main& table)> more = {});
 
 }  // namespace kestrelo

@@ -98,6 +98,17 @@ std::vector<Option> options() {
     };
     o.push_back(seconds("--qplay-bot-wait", "quick play: bots fill empty seats after this wait",
                         &GameSettings::qplay_bot_wait_ms, 0));
+    o.push_back(seconds("--rv-cooldown", "rewarded videos: the wait between two credited videos",
+                        &GameSettings::rv_cooldown_ms, 0));
+    o.push_back(seconds("--rv-min-watch", "rewarded videos: a claim sooner after its grant is refused",
+                        &GameSettings::rv_min_watch_ms, 0));
+    o.push_back(game_int("--rv-daily-cap", "N", "rewarded videos credited per account and per device a day",
+                         &GameSettings::rv_daily_cap, 1));
+    o.push_back(game_int("--rv-min-version", "N", "older clients are asked to update before a video",
+                         &GameSettings::rv_min_version, 0));
+    o.push_back({"--no-rv", "", "rewarded videos answer that they are switched off",
+                 [](const Config& c) { return std::string(c.game.rv_open ? "on" : "off"); },
+                 [](Config& c, const std::string&, std::string&) { c.game.rv_open = false; return true; }});
     o.push_back(seconds("--qplay-silence", "quick play: a player without keep-alive this long leaves the queue",
                         &GameSettings::qplay_silence_ms, 1));
     o.push_back({"--tables-page", "N", "lobby: rows of one page of the table list (1 to 100)",

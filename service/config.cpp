@@ -135,6 +135,9 @@ std::string validate_config(const Config& c) {
     if (g.qplay_hands < 1 || g.qplay_hands > 7) return "quick-play hands must be 1 to 7";
     if (g.qplay_turn_seconds < 10 || g.qplay_turn_seconds > 30) return "quick-play turn must be 10 to 30 seconds";
     if (g.bot_chips < 0) return "bot chips must not be negative";
+    if (g.rv_amount < 0 || g.rv_min_watch_ms < 0 || g.rv_grant_ttl_ms <= 0 || g.rv_cooldown_ms < 0 ||
+        g.rv_cooldown_ms > 86'400'000 || g.rv_daily_cap < 1)
+        return "rewarded videos: amount and waits must not be negative, cooldown at most a day, a cap of at least 1";
     const AccountSettings& a = c.accounts;
     if (a.challenge_ttl_ms <= 0 || a.max_challenges == 0 || a.challenges_per_address == 0)
         return "challenge lifetime, store and rate must be positive";

@@ -94,6 +94,13 @@ struct GameSettings {
     int latest_client_version = 20; // `_v` at bootstrap: the newest client available
     std::string t_app_id;           // rewarded-video application id
     int rv_amount = 100;            // chips per rewarded video
+    bool rv_open = true;            // false: rewarded videos are switched off
+    int rv_min_version = 0;         // older clients are asked to update before a video
+    std::string rv_zone_id = "kestrelo-rewarded";  // the video network's zone clients ask
+    std::int64_t rv_min_watch_ms = 10'000;      // a claim sooner after its grant is refused
+    std::int64_t rv_grant_ttl_ms = 3'600'000;   // a grant not claimed this long is gone
+    std::int64_t rv_cooldown_ms = 300'000;      // between two credited videos
+    int rv_daily_cap = 10;                      // credited videos per account and per device a day
     std::int64_t start_chips = 1000;
     int start_level = 1;
     std::string default_theme = "0000000000";

@@ -9,6 +9,8 @@
 #include "service/game/quick_play.h"
 #include "service/leagues/leagues.h"
 #include "service/lobby/lobby_tables.h"
+#include "service/admin/admin.h"
+#include "service/rewards/rewards.h"
 #include "service/room/room.h"
 #include "service/storage/secret_hash.h"
 #include "service/themes/themes.h"
@@ -76,6 +78,10 @@ Service::Service(Config config)
     // The lobby lists, creates and enters the rooms' tables.
     lobby_ = std::make_unique<LobbyTables>(*hub_, *storage_, *rooms_, config_.game, config_.log);
     lobby_->install();
+    rewards_ = std::make_unique<Rewards>(*storage_, config_.game, config_.log);
+    rewards_->install(*hub_);
+    admin_ = std::make_unique<Admin>(*storage_, *rooms_, config_.log);
+    admin_->install(*hub_);
     accounts_ = std::make_unique<Accounts>(AccountsContext{
         *storage_, config_, *config_.clock, *limit_log_, config_.log, [this](const std::function<void(Hub&)>& f) {
             std::lock_guard lock(mu_);

@@ -20,6 +20,8 @@ class Themes;
 class Rooms;
 class LobbyTables;
 class SerialWorker;
+class Rewards;
+class Admin;
 
 // Where a started service can be reached.
 struct Started {
@@ -115,6 +117,8 @@ private:
     std::unique_ptr<Rooms> rooms_;
     std::unique_ptr<LobbyTables> lobby_;
     std::unique_ptr<Themes> themes_;  // reads the rooms
+    std::unique_ptr<Rewards> rewards_;
+    std::unique_ptr<Admin> admin_;
     std::unique_ptr<Accounts> accounts_;  // last: its worker reaches the hub under mu_
 };
 

@@ -108,8 +108,13 @@ Item {
                     border.color: Style.goldDeep
                     border.width: 4
                     Text { anchors.centerIn: parent; text: "\u2605"; color: Style.goldDeep; font.pixelSize: 22 }
+                    MouseArea { anchors.fill: parent; anchors.margins: -20; onClicked: if (root.controller) root.controller.coin_touched() }
                 }
-                KText { model: controller ? controller.txt_coin : null; font.bold: true; wrapMode: Text.NoWrap; anchors.verticalCenter: parent.verticalCenter }
+                KText {
+                    model: controller ? controller.txt_coin : null; font.bold: true; wrapMode: Text.NoWrap; anchors.verticalCenter: parent.verticalCenter
+                    // Touched, the chips open the free-coin panel.
+                    MouseArea { anchors.fill: parent; anchors.margins: -20; onClicked: if (root.controller) root.controller.coin_touched() }
+                }
             }
         }
     }

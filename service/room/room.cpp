@@ -168,12 +168,22 @@ RoomTable* Rooms::create(Session& host, const User& user, const hokm::hokm_Rules
     auto t = std::make_unique<RoomTable>(keys->id, keys->key, rules, now);
     t->host = user.id;
     t->theme = theme_of(user.id);
+    t->serial = next_serial_++;
     t->members.push_back({user.id, host.sid, user.name, user.level});
     hub_.add_member(t->id(), host.sid);
     table_by_user_[user.id] = t->id();
     RoomTable* out = t.get();
     tables_[t->id()] = std::move(t);
     log_("room table " + out->id() + " created by user " + std::to_string(user.id));
+    return out;
+}
+
+std::vector<const RoomTable*> Rooms::tables_by_serial(std::int64_t from, std::int64_t to, std::size_t limit) const {
+    std::vector<const RoomTable*> out;
+    for (const auto& [id, t] : tables_)
+        if (t->serial >= from && t->serial <= to) out.push_back(t.get());
+    std::sort(out.begin(), out.end(), [](const RoomTable* a, const RoomTable* b) { return a->serial < b->serial; });
+    if (out.size() > limit) out.resize(limit);
     return out;
 }
 

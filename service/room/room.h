@@ -64,6 +64,7 @@ public:
     std::map<std::string, std::int64_t> join_requests;  // requester -> when he asked (service ms)
     // The table's theme: its host's when he took the table, then each theme he saves there.
     std::string theme;
+    std::int64_t serial = 0;  // the table's number in the order tables were made (administrators' lists)
 
     RoomMember* member(UserId user);
     const RoomMember* member(UserId user) const;
@@ -123,6 +124,8 @@ public:
     std::size_t table_count() const { return tables_.size(); }
     // Every table by id (the lobby's list).
     const std::map<std::string, std::unique_ptr<RoomTable>>& tables() const { return tables_; }
+    // The tables whose serial numbers lie in [from, to], in that order, at most `limit`.
+    std::vector<const RoomTable*> tables_by_serial(std::int64_t from, std::int64_t to, std::size_t limit) const;
     // The table's game while it runs, else null.
     GameTable* game(const RoomTable& t);
     bool playing(const RoomTable& t) { return game(t) != nullptr; }
@@ -173,6 +176,7 @@ private:
     TableRunner& runner_;
     std::map<std::string, std::unique_ptr<RoomTable>> tables_;
     std::map<UserId, std::string> table_by_user_;
+    std::int64_t next_serial_ = 1;
 };
 
 }  // namespace service

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "service/storage/storage_rewards.h"
+
 namespace service {
 
 const std::vector<std::string_view>& schema_migrations() {
@@ -85,7 +87,9 @@ CREATE TABLE games (
 );
 CREATE INDEX games_by_table ON games(table_id);
 )sql",
-        // 3 -> 4: what a profile shows (wins, kots, renames, when a game last changed the standing)
+        // 3 -> 4: rewarded videos: one row per grant the service gave, credited at most once.
+        kRewardsMigration,
+        // 4 -> 5: what a profile shows (wins, kots, renames, when a game last changed the standing)
         // and the leagues: a row per win, the places of finished leagues, their cups and claimed
         // prizes, and the published lists.
         R"sql(

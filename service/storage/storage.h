@@ -226,6 +226,31 @@ struct GameRow {
     std::string result;         // empty while it runs
 };
 
+// How rewarded videos are paid: what one brings, how long a grant must wait before its claim (the
+// video's length), how long it lasts, the wait between two credits and the credits per day (a
+// rolling 24 hours) for an account and for a device.
+struct AdPolicy {
+    std::int64_t amount = 100;
+    std::int64_t min_watch_ms = 10'000;
+    std::int64_t grant_ttl_ms = 3'600'000;
+    std::int64_t cooldown_ms = 300'000;
+    int daily_cap = 10;
+};
+
+// An ad request: a grant (its token), or how long the user must still wait.
+struct AdGrant {
+    std::string token;      // empty: not now
+    std::int64_t wait_ms = 0;
+};
+
+// A claim of a watched video.
+struct AdClaim {
+    enum class Outcome { credited, no_grant, used, expired, too_early, must_wait };
+    Outcome outcome = Outcome::no_grant;
+    std::int64_t wait_ms = 0;  // until the next video may be asked for
+    std::int64_t chips = 0;    // the balance after the claim (credited)
+};
+
 // The service's database: SQLite in WAL mode with full syncs, so a commit that returned survives a
 // kill at any moment. Every method is one transaction; all are safe to call from any thread.
 class Storage {
@@ -343,6 +368,18 @@ public:
     // in one transaction.
     PrizeClaim claim_league_prize(int kind, std::int64_t period, UserId user, std::int64_t award, std::int64_t now_ms);
 
+    // Rewarded videos, each one transaction. A new grant replaces the user's unused ones; a claim
+    // uses its grant up whatever the outcome and credits only within the waits and caps.
+    AdGrant ad_grant(UserId user, DeviceId device, const std::string& token, const AdPolicy& policy, std::int64_t now_ms);
+    AdClaim ad_claim(UserId user, DeviceId device, const std::string& token, const AdPolicy& policy, std::int64_t now_ms);
+    // How long the user (on this device) must wait before the next video; 0 now.
+    std::int64_t ad_wait(UserId user, DeviceId device, const AdPolicy& policy, std::int64_t now_ms);
+
+    // Administrators' figures: people with an account of any kind (bots not counted).
+    std::int64_t count_people();
+    // The client version the session bootstrapped with; nullopt for an unknown session.
+    std::optional<int> session_client_version(const std::string& sid);
+
     std::optional<SessionRow> find_session(const std::string& sid);
     void save_session_states(const std::vector<SessionState>& states);
     // Deletes sessions last seen before `before_ms`; returns how many.
@@ -359,6 +396,8 @@ private:
     bool sid_in_use(const std::string& sid);
     // Inside finish_game's transaction: the players' wins and kots, and a league row per win.
     void record_game_for_leagues(std::int64_t game_id, const std::vector<StandingChange>& changes, std::int64_t now_ms);
+    // Inside a transaction: the wait before the next credit for the user and the device.
+    std::int64_t ad_wait_locked(UserId user, DeviceId device, const AdPolicy& policy, std::int64_t now_ms);
     std::mutex mu_;
     Db db_;
     // Session lookups sit on the UDP path: a connection of their own reads beside a commit in

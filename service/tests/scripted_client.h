@@ -33,14 +33,14 @@ struct Bootstrap {
 
 // appup as the client posts it; the certificate must verify against the service's own.
 inline std::optional<net::http_res> appup(const Started& s, const std::optional<std::string>& u_id, const Bootstrap& b,
-                                   const std::optional<std::string>& key2_old) {
+                                   const std::optional<std::string>& key2_old, const std::string& device = "test-device") {
     httplib::SSLClient cli("127.0.0.1", s.https_port);
     cli.set_ca_cert_path(s.cert_path.c_str());
     cli.enable_server_certificate_verification(true);
     cli.set_connection_timeout(5);
     cli.set_read_timeout(5);
     httplib::Params form = {{"sid", b.sid}, {"key", net::base64_encode(b.key)}, {"key2", b.key2}, {"_v", "20"},
-                            {"d", "test-device"}, {"dm", "Test Model"}};
+                            {"d", device}, {"dm", "Test Model"}};
     if (u_id) form.emplace("u_id", *u_id);
     if (key2_old) form.emplace("key2_old", *key2_old);
     auto res = cli.Post("/appup", form);

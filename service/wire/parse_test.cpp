@@ -26,6 +26,7 @@ TEST(ParseRequest, AcceptsEachKindTheClientSends) {
         {R"({"counter":12,"part":"lost"})", K::lost_message, 0, 12, 0, ""},
         {R"({"counter":4,"id":"TTTTTTTTTTTTTTTTTTTTTTTT","part":"lost"})", K::lost_table, 0, 4, 0, "TTTTTTTTTTTTTTTTTTTTTTTT"},
         {R"({"counter":"31/2","part":"lost"})", K::lost_piece, 0, 31, 2, ""},
+        {R"({"cc":10,"req":"1","part":0,"t":1})", K::ordinary, 10, 0, 0, ""},  // the users count's part
     };
     for (const auto& c : cases) {
         auto r = parse_request(c.text);

@@ -25,8 +25,12 @@ std::optional<Request> parse_request(std::string_view text, std::string* why) {
     auto object = net::parse_object(text);
     if (!object) return fail(why, "not a JSON object");
     Request r;
-    if (!net::field(*object, "part", r.part) || r.part.empty() || r.part.size() > kMaxPartLength)
+    // The administrators' users count names its part by number ("part":0): it reads as "0".
+    if (const auto p = object->find("part"); p != object->end() && p->is_number_unsigned() && p->get<std::uint64_t>() == 0)
+        r.part = std::to_string(p->get<std::uint64_t>());
+    else if (!net::field(*object, "part", r.part))
         return fail(why, "no part");
+    if (r.part.empty() || r.part.size() > kMaxPartLength) return fail(why, "no part");
     const bool has_cc = object->contains("cc");
     const bool has_t = object->contains("t");
 
