@@ -112,8 +112,8 @@ AppOptions AppOptions::parse(const QStringList& args) {
         } else if (a == "--demo-room") {
             if (auto v = value("--demo-room")) {
                 o.demo_room = *v;
-                if (!QStringList{"menu", "members", "seats", "rules", "info", "tip"}.contains(o.demo_room))
-                    o.error = "--demo-room is menu, members, seats, rules, info or tip";
+                if (!QStringList{"menu", "members", "seats", "rules", "info", "tip", "chat", "chat-menu"}.contains(o.demo_room))
+                    o.error = "--demo-room is menu, members, seats, rules, info, tip, chat or chat-menu";
             }
         } else {
             o.error = "unknown option " + a;
@@ -149,9 +149,10 @@ QString AppOptions::usage() {
         "  --demo-theme [table|back] the demonstration table with the theme panel open on its table or card-back part\n"
         "  --demo-panel NAME         the games list with the panel NAME open (audio, pnl_settings, ...), without a service\n"
         "  --table-theme CODE        with a demonstration table: show it under the host's theme CODE (ten digits)\n"
-        "  --demo-room menu|members|seats|rules|info|tip  a waiting table you host with five ready: your\n"
-        "                            table menu, the member list, (partners chosen) the seats Play opens, the\n"
-        "                            table's rules or information as you edit them, or the tutorial's tip there\n"
+        "  --demo-room menu|members|seats|rules|info|tip|chat|chat-menu  a waiting table you host with five\n"
+        "                            ready: your table menu, the member list, (partners chosen) the seats Play\n"
+        "                            opens, the table's rules or information as you edit them, the tutorial's tip\n"
+        "                            there, the full chat with a join request, or the chat's message menu\n"
         "  --demo-tables [create]    Hokm's table list with every kind of row (and the creation form over it),\n"
         "                            without a service\n"
         "  --headless                run without a window, logging the session's state changes\n"

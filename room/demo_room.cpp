@@ -6,6 +6,7 @@
 #include "net/json_helper.h"
 #include "table/demo_table.h"
 #include "table/hokm_main.h"
+#include "chat_pnls.h"
 #include "table_room.h"
 
 namespace kestrelo::demo_room {
@@ -25,7 +26,21 @@ engine::Routine open(mysocket* core, QString what) {
     co_await engine::wait(0.5);
     table_room* room = room_of(core);
     if (!room) co_return;
-    if (what == "menu") {
+    if (what == "chat" || what == "chat-menu") {
+        chat_Pnls& chat = room->chat();
+        chat.receive_data_chat_other(31, ids[3], names[3], QString::fromUtf8("Next round I deal \xe2\x99\xa0"));
+        chat.req_join(7, "u_kian", core->num2lang(mysocket::card_level(5)), "Kian");
+        chat.btn_chat_onclick();
+        if (what == "chat-menu") {
+            for (chat_entry* e : chat.full_entries())
+                if (auto* other = qobject_cast<pnl_chat_Other*>(e); other && other->user_id == ids[5]) {
+                    other->touch();
+                    chat.menu().btn_delete()->click();
+                    chat.menu().tgl_delete_for_all()->background()->flip();
+                    break;
+                }
+        }
+    } else if (what == "menu") {
         room->users().seat_icon()->touch();
     } else if (what == "seats") {
         room->users().seat_icon()->touch();
@@ -41,8 +56,29 @@ engine::Routine open(mysocket* core, QString what) {
 }  // namespace
 
 bool known(const QString& what) {
-    return what == "menu" || what == "members" || what == "seats" || what == "rules" || what == "info" || what == "tip";
+    return what == "menu" || what == "members" || what == "seats" || what == "chat" || what == "chat-menu" || what == "rules" ||
+           what == "info" || what == "tip";
 }
+
+namespace {
+// The table's recent events as a member's replay brings them: joins, readiness, a mute, messages.
+std::string recent_events() {
+    net::OrderedJson items = net::OrderedJson::array();
+    std::int64_t n = 0;
+    const auto event = [&](net::OrderedJson e) {
+        e["counter"] = ++n;
+        items.push_back(std::move(e));
+    };
+    for (int i = 1; i < 6; ++i) event({{"part", "u_j"}, {"sender", ids[i]}});
+    event({{"part", "chat"}, {"sender", ids[1]}, {"msg", "Salam! Who deals first?"}});
+    event({{"part", "chat"}, {"sender", ids[0]}, {"msg", "Ace card decides \xe2\x80\x94 get ready \"quickly\""}});
+    event({{"part", "ready"}, {"sender", ids[1]}, {"val", 1}});
+    event({{"part", "chat"}, {"sender", ids[5]}, {"msg", "<color=red>plain text</color> stays plain\nsecond line"}});
+    event({{"part", "mute_s"}, {"val", 1}});
+    event({{"part", "chat"}, {"sender", ids[2]}, {"msg", "\xf0\x9f\x91\x8d"}});
+    return net::dump_compact(net::OrderedJson{{"Items", std::move(items)}});
+}
+}  // namespace
 
 std::string snapshot(std::int64_t now, bool ace_rule) {
     std::vector<users_class> users;
@@ -58,7 +94,7 @@ std::string snapshot(std::int64_t now, bool ace_rule) {
     j["bans"] = "{\"Items\":[]}";
     j["mute_p"] = 0;
     j["mute_s"] = 1;
-    j["msgs"] = "{\"Items\":[]}";
+    j["msgs"] = recent_events();
     j["play_counter"] = 2;
     hokm::hokm_Rules_Info rules;
     rules.title = "Kestrelo";

@@ -32,8 +32,11 @@ struct RoomFixture : TableFixture {
         c.coin = 1000;
         // Two stake rows: the beginners' (fee 50) and one above it (fee 100).
         c.hz.set("Beginners,Nokhostin,Mobtadi,30,10,100,50,Bronze,Mefraq,Boronz,40,20,180,100");
-        table.hooks.chat_system = [this](chat_message_action k, const QString& id, const QString& name) {
+        // The lines are recorded on their way to the chat.
+        table.hooks.chat_system = [this, to_chat = table.hooks.chat_system](chat_message_action k, const QString& id,
+                                                                            const QString& name) {
             chat.push_back(std::to_string(static_cast<int>(k)) + ":" + id.toStdString() + ":" + name.toStdString());
+            if (to_chat) to_chat(k, id, name);
         };
     }
 

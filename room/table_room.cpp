@@ -33,7 +33,7 @@ table_room::table_room(hokm__main& table, QObject* parent) : QObject(parent), ta
 table_room::~table_room() {
     routines_.stop_all();
     if (manager_)
-        for (Panel* p : std::initializer_list<Panel*>{&menu_, &ready_, &users_, &custom_, &rules_, &info_})
+        for (Panel* p : std::initializer_list<Panel*>{&menu_, &ready_, &users_, &custom_, &chat_, &chat_.menu(), &rules_, &info_})
             manager_->panels().remove(p);
 }
 
@@ -63,11 +63,15 @@ void table_room::init_main(mysocket* manager) {
     users_.init_main(manager, &menu_);
     users_.show();
     custom_.init(manager);
+    chat_.init_main(manager, this);
+    users_.set_bans(&chat_.bans());
     // Once wired (their views read what they hold as they load): in front of the table, behind
     // the shared panels the core brings in after this.
     rules_.init_main(manager);
     info_.init_main(manager);
-    for (Panel* p : std::initializer_list<Panel*>{&ready_, &users_, &custom_, &menu_, &rules_, &info_}) {
+    // The full chat page covers the lists; the pickers and menus cover the chat.
+    for (Panel* p :
+         std::initializer_list<Panel*>{&ready_, &users_, &chat_, &custom_, &menu_, &chat_.menu(), &rules_, &info_}) {
         m.panels().add(p);
         p->set_scene(SceneId::table);
     }
@@ -129,9 +133,11 @@ void table_room::install_hooks() {
     h.profile = [this](const std::string& data) { menu_.profile(data); };
     // A member's own saved theme turns the host-theme switch off, without it acting again.
     h.menu_host_theme = [this](bool on) { menu_.set_tgl_host(on); };
-    // The back key closes the room's panels first, the players' picker before the menu and the list.
+    // The back key closes the room's panels first: the rules and information panels, the players'
+    // picker, the table menu, the chat menu, the member list, then the full chat view.
     h.room_panel_open = [this] {
-        return rules_.shown() || info_.shown() || custom_.shown() || menu_.shown() || users_.list_shown();
+        return rules_.shown() || info_.shown() || custom_.shown() || menu_.shown() || chat_.menu().shown() ||
+               users_.list_shown() || chat_.full_shown();
     };
     h.room_panel_close = [this] {
         if (rules_.shown())
@@ -142,8 +148,12 @@ void table_room::install_hooks() {
             custom_.btn_cancel_onclick();
         else if (menu_.shown())
             menu_.menu_hidden();
-        else
+        else if (chat_.menu().shown())
+            chat_.menu().close();
+        else if (users_.list_shown())
             users_.list_hide();
+        else if (chat_.full_shown())
+            chat_.btn_chat_onclick();
     };
 }
 
@@ -225,18 +235,29 @@ void table_room::on_ready(const net::receive_Base& m) {
 
 // --- members --------------------------------------------------------------------------------------------
 
-void table_room::on_u_j(const net::receive_Base& m) {
-    const user_joined j = data_of<user_joined>(m);
-    const std::string id = m.sender.value_or("");
-    if (id.empty()) return;
-    const users_class u{j.name, j.level, id};
-    member_add(u, id == manager_->my_id.toStdString() ? pro_State::i_in_users_list : pro_State::others);
-    auto known = std::find_if(table_.users.begin(), table_.users.end(), [&](const users_class& x) { return x.id == id; });
+void table_room::member_joined(const users_class& u) {
+    member_add(u, u.id == manager_->my_id.toStdString() ? pro_State::i_in_users_list : pro_State::others);
+    auto known = std::find_if(table_.users.begin(), table_.users.end(), [&](const users_class& x) { return x.id == u.id; });
     if (known != table_.users.end())
         *known = u;
     else
         table_.users.push_back(u);
     if (table_.hooks.chat_register) table_.hooks.chat_register(u);
+}
+
+void table_room::member_removed(const QString& id) {
+    users_.delete_(id);
+    ready_.delete_(id);
+    menu_.ready_change(id, 0, QString(), QString());
+    const std::string raw = id.toStdString();
+    std::erase_if(table_.users, [&](const users_class& u) { return u.id == raw; });
+}
+
+void table_room::on_u_j(const net::receive_Base& m) {
+    const user_joined j = data_of<user_joined>(m);
+    const std::string id = m.sender.value_or("");
+    if (id.empty()) return;
+    member_joined(users_class{j.name, j.level, id});
     chat_line(chat_message_action::joined_table, q(id));
 }
 
@@ -245,11 +266,7 @@ void table_room::on_left_t_o(const net::receive_Base& m) {
     const QString leaver = q(m.sender.value_or(""));
     if (leaver.isEmpty() || leaver == manager_->my_id) return;  // his own departure is `left_t`
     chat_line(chat_message_action::left_table, leaver);
-    users_.delete_(leaver);
-    ready_.delete_(leaver);
-    menu_.ready_change(leaver, 0, QString(), QString());
-    const std::string id = leaver.toStdString();
-    std::erase_if(table_.users, [&](const users_class& u) { return u.id == id; });
+    member_removed(leaver);
     if (r.host) host_change(leaver, q(*r.host), q(r.theme_h), false, true);
 }
 

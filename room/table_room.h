@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "chat_pnls.h"
 #include "custom_players.h"
 #include "engine/routine.h"
 #include "engine/scenes.h"
@@ -70,9 +71,15 @@ public:
     ready_panel& ready() { return ready_; }
     users_panel& users() { return users_; }
     pnl_custom_players& custom() { return custom_; }
+    chat_Pnls& chat() { return chat_; }
     hokm_Rules_pnl& rules_panel() { return rules_; }
     hokm_info_Pnl& info_panel() { return info_; }
     hokm__main& table() { return table_; }
+
+    // A member came (a join, an accepted request): the member list, the table's users, the chat's
+    // names. A member went (left, removed, banned): off the member and ready lists.
+    void member_joined(const users_class& user);
+    void member_removed(const QString& id);
 
     // The chat's mute state, as the table last heard it (the chat and the new host's toggles read it).
     bool mute_p = false;
@@ -123,6 +130,7 @@ private:
     ready_panel ready_;
     users_panel users_;
     pnl_custom_players custom_;
+    chat_Pnls chat_;
     hokm_Rules_pnl rules_;
     hokm_info_Pnl info_;
     engine::RoutineGroup routines_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bans_pnl.h"
 #include "core/messages.h"
 #include "core/mysocket.h"
 #include "main_menu.h"
@@ -85,6 +86,8 @@ std::pair<QString, QString> users_panel::get_level_name(const QString& user_id) 
     return {QString(), manager_->tr_(messages::user)};
 }
 
+QList<QObject*> users_panel::bans() const { return bans_ ? bans_->list() : QList<QObject*>{}; }
+
 void users_panel::level_update(const QString& id, const QString& new_level) {
     for (user_Icon* i : members_)
         if (i->id() == id) i->level_set(new_level);
@@ -136,7 +139,7 @@ void users_panel::btn_users_bans_onclick() {
 }
 
 void users_panel::counter_refresh() {
-    const int n = static_cast<int>(bans_shown_ ? bans_.size() : members_.size());
+    const int n = static_cast<int>(bans_shown_ ? (bans_ ? bans_->icons().size() : 0) : members_.size());
     if (n == 0) {
         txt_member_.set_text(manager_->tr_(messages::empty_));
         return;

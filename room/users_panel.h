@@ -14,6 +14,7 @@
 
 namespace kestrelo {
 
+class bans_pnl;
 class main_Menu;
 class mysocket;
 
@@ -66,8 +67,9 @@ public:
     void seat_set();
 
     QList<QObject*> members() const { return {members_.begin(), members_.end()}; }
-    QList<QObject*> bans() const { return {bans_.begin(), bans_.end()}; }
-    std::vector<user_Icon*>& ban_icons() { return bans_; }
+    // The host's ban list, which the list shows on the switch.
+    void set_bans(bans_pnl* bans) { bans_ = bans; }
+    QList<QObject*> bans() const;
     bool list_shown() const { return list_shown_; }
     bool bans_shown() const { return bans_shown_; }
     ui::Button* btn_users() { return &btn_users_; }
@@ -90,7 +92,7 @@ private:
     mysocket* manager_ = nullptr;
     main_Menu* menu_ = nullptr;
     std::vector<user_Icon*> members_;
-    std::vector<user_Icon*> bans_;
+    bans_pnl* bans_ = nullptr;
     user_Icon* seat_ = nullptr;
     bool list_shown_ = false;
     bool bans_shown_ = false;

@@ -99,6 +99,52 @@ TEST(RoomViews, EveryViewLoadsBindsAndShowsItsControllersState) {
     EXPECT_TRUE(f.real_warnings().isEmpty()) << f.real_warnings().join('\n').toStdString();
 }
 
+TEST(RoomViews, TheChatShowsItsEntriesAsPlainTextAndItsMenuItsToggles) {
+    ViewFixture f;
+    f.enter_waiting("u_me", f.five());
+    auto chat = f.create(&f.room.chat());
+    auto menu = f.create(&f.room.chat().menu());
+    const QString tagged = "<b>bold?</b> a\\b\nnext";
+    net::receive_Base m;
+    m.part = "chat";
+    m.table_id = "t1";
+    m.sender = "u_b";
+    m.counter = 9;
+    m.data = nlohmann::json{{"part", "chat"}, {"result", 1}, {"data", tagged.toStdString()}}.dump();
+    f.table.recive_data(m);
+    f.room.chat().req_join(4, "u_x", "5", "Xerxes");
+    f.run(0.1);
+    // The timed view shows them; the text as it came, never as rich text.
+    EXPECT_TRUE(named(chat.get(), "chat_timed")->isVisible());
+    EXPECT_FALSE(named(chat.get(), "chat_full")->isVisible());
+    std::vector<QQuickItem*> items;
+    visible_items(qobject_cast<QQuickItem*>(chat.get()), items);
+    bool found = false;
+    for (QQuickItem* i : items)
+        if (i->property("text").toString() == tagged) {
+            found = true;
+            EXPECT_EQ(i->property("textFormat").toInt(), 0) << "Text.PlainText";
+        }
+    EXPECT_TRUE(found);
+    // The switch opens the full page with the input; the request with its buttons.
+    f.room.chat().btn_chat()->click();
+    f.run(0.1);
+    EXPECT_TRUE(named(chat.get(), "chat_full")->isVisible());
+    EXPECT_TRUE(named(chat.get(), "chat_input")->isVisible());
+    const QStringList page = shown_texts(chat.get());
+    EXPECT_TRUE(page.contains("Xerxes")) << page.join('|').toStdString();
+    EXPECT_TRUE(page.contains(f.core().tr_(messages::accept)));
+    // The host's question on another's message: both toggles.
+    for (chat_entry* e : f.room.chat().full_entries())
+        if (e->kind() == chat_entry::other) e->touch();
+    f.room.chat().menu().btn_delete()->click();
+    const QStringList texts = shown_texts(menu.get());
+    EXPECT_TRUE(texts.contains(f.core().tr_(messages::delete_for_all))) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(f.core().tr_(messages::ban_user)));
+    EXPECT_TRUE(texts.contains(f.core().tr_(messages::delete_message_soali)));
+    EXPECT_TRUE(f.real_warnings().isEmpty()) << f.real_warnings().join('\n').toStdString();
+}
+
 }  // namespace
 }  // namespace kestrelo::testing
 

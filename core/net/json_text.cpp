@@ -44,20 +44,6 @@ std::string jsonFormCheck(std::string_view text, bool newLine) {
     return out;
 }
 
-std::string json_to_msg(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\') {
-            out += text[i];
-            continue;
-        }
-        if (i + 1 < text.size() && text[i + 1] == 'n') out += '\n';
-        ++i;  // the character after the backslash is consumed either way
-    }
-    return out;
-}
-
 std::string remove_new_line(std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -25,21 +25,22 @@ TEST(JsonText, FormCheckEscapesForARequestString) {
     for (const auto& c : cases) EXPECT_EQ(jsonFormCheck(c.in, c.newLine), c.out) << c.in;
 }
 
-TEST(JsonText, FormCheckedTextSurvivesTheRoundTripToDisplay) {
-    const std::string typed = "he said \"hi\"\n\tok\x02";
-    const auto request = "{\"msg\":\"" + jsonFormCheck(typed, true) + "\"}";
+TEST(JsonText, EscapedTextComesBackAsTyped) {
+    // A chat line: quotes, backslashes, a line break, a tab and a control byte, as JSON escapes them.
+    const std::string typed = "he said \"hi\" a\\b\n\tok\x02";
+    std::string request = "{\"msg\":\"";
+    append_json_escaped(request, typed);
+    request += "\"}";
     const auto parsed = parse_object(request);
     ASSERT_TRUE(parsed.has_value()) << request;
-    // The line break travels as backslash + n and comes back on display; other escapes unwind in JSON.
-    EXPECT_EQ(json_to_msg(parsed->at("msg").get<std::string>()), "he said \"hi\"\n\tok\x02");
+    EXPECT_EQ(parsed->at("msg").get<std::string>(), typed);
+    // The forms' fields keep a line break as backslash + n in the value.
+    const auto form = parse_object("{\"d\":\"" + jsonFormCheck("a\nb", true) + "\"}");
+    ASSERT_TRUE(form.has_value());
+    EXPECT_EQ(form->at("d").get<std::string>(), "a\\nb");
 }
 
-TEST(JsonText, ToMsgAndRemoveNewLine) {
-    EXPECT_EQ(json_to_msg("a\\nb"), "a\nb");
-    EXPECT_EQ(json_to_msg("a\\xb"), "ab");
-    EXPECT_EQ(json_to_msg("ab\\"), "ab");
-    EXPECT_EQ(remove_new_line("a\nb\n"), "ab");
-}
+TEST(JsonText, RemoveNewLine) { EXPECT_EQ(remove_new_line("a\nb\n"), "ab"); }
 
 struct Row {
     std::string name;

@@ -58,6 +58,16 @@ void RoomTable::record(net::OrderedJson event) {
     while (events_.size() > kMaxEvents) events_.pop_front();
 }
 
+void RoomTable::forget_chat(std::int64_t counter) {
+    std::erase_if(events_, [&](const net::OrderedJson& e) {
+        return e.value("part", "") == "chat" && e.value("counter", std::int64_t{0}) == counter;
+    });
+}
+
+bool RoomTable::is_banned(UserId user) const {
+    return std::any_of(bans.begin(), bans.end(), [&](const RoomBan& b) { return b.user == user; });
+}
+
 std::string RoomTable::users_text() const {
     std::vector<users_class> out;
     for (const auto& m : members) out.push_back({m.name, m.level, std::to_string(m.user)});
@@ -187,7 +197,8 @@ std::vector<const RoomTable*> Rooms::tables_by_serial(std::int64_t from, std::in
     return out;
 }
 
-std::optional<net::OrderedJson> Rooms::join(RoomTable& t, Session& session, const User& user, std::int64_t now) {
+std::optional<net::OrderedJson> Rooms::join(RoomTable& t, Session& session, const User& user, std::int64_t now,
+                                            bool announced) {
     if (RoomMember* m = t.member(user.id)) {
         // Back at his own table (his entry was lost, or a second device): the same member.
         if (m->sid != session.sid) hub_.remove_member(t.id(), m->sid);
@@ -197,10 +208,12 @@ std::optional<net::OrderedJson> Rooms::join(RoomTable& t, Session& session, cons
     } else {
         if (t.members.size() >= hub_.config().limits.max_table_members) return std::nullopt;
         // The others hear of him first, so the joiner's snapshot already counts it.
-        broadcast(t, net::OrderedJson{{"part", "u_j"}, {"table_id", t.id()}, {"sender", std::to_string(user.id)},
+        if (!announced)
+            broadcast(t, net::OrderedJson{{"part", "u_j"}, {"table_id", t.id()}, {"sender", std::to_string(user.id)},
                                       {"name", user.name}, {"level", user.level}});
         t.members.push_back({user.id, session.sid, user.name, user.level});
         table_by_user_[user.id] = t.id();
+        t.join_requests.erase(std::to_string(user.id));
     }
     if (!hub_.add_member(t.id(), session.sid)) {
         remove_member(t, user.id);

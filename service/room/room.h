@@ -64,6 +64,7 @@ public:
     std::map<std::string, std::int64_t> join_requests;  // requester -> when he asked (service ms)
     // The table's theme: its host's when he took the table, then each theme he saves there.
     std::string theme;
+    std::map<std::int64_t, UserId> chat_authors;         // message number -> its author, for the table's life
     std::int64_t serial = 0;  // the table's number in the order tables were made (administrators' lists)
 
     RoomMember* member(UserId user);
@@ -76,7 +77,10 @@ public:
     // The recent events, oldest first, as a joiner's chat replays them.
     static constexpr std::size_t kMaxEvents = 100;
     void record(net::OrderedJson event);
+    // A deleted message leaves the replay: nobody reads its text again.
+    void forget_chat(std::int64_t counter);
     const std::deque<net::OrderedJson>& events() const { return events_; }
+    bool is_banned(UserId user) const;
 
     // Snapshot texts: the members and the bans as {"Items":[...]}, the ready list's ids, the events.
     std::string users_text() const;
@@ -132,12 +136,21 @@ public:
     // A user's own theme, the default when he has none.
     std::string theme_of(UserId user);
 
+    // A private table's join request: kept for `kJoinRequestTtlMs` and told to the host on his own
+    // stream (`table_join_req`); false when the table has no host to ask.
+    bool ask_host(RoomTable& t, const User& requester, std::int64_t now_ms);
+    static constexpr std::int64_t kJoinRequestTtlMs = 300'000;
+    // Longest chat message, in characters.
+    static constexpr std::size_t kMaxChatChars = 300;
+
     // A new table hosted by the session's user; null when no stream can be had.
     RoomTable* create(Session& host, const User& user, const hokm::hokm_Rules_Info& rules, std::int64_t now_ms);
     // The session's user enters the table as a member (the others hear `u_j`, unless he was one
     // already); his entry (`y_j_waiting`, or `y_j_play` while a game runs) with the snapshot, or
-    // nullopt when the stream takes no more members.
-    std::optional<net::OrderedJson> join(RoomTable& t, Session& session, const User& user, std::int64_t now_ms);
+    // nullopt when the stream takes no more members. `announced`: the others heard of him already
+    // (an accepted join request), no `u_j`.
+    std::optional<net::OrderedJson> join(RoomTable& t, Session& session, const User& user, std::int64_t now_ms,
+                                         bool announced = false);
     // The table's state as `viewer` sees it: the snapshot's members (and the game's while it runs).
     void add_snapshot(const RoomTable& t, net::OrderedJson& fields, UserId viewer, std::int64_t now_ms);
     // The user plays a running game (a room's seat or quick play): he can be at no other table.
@@ -161,6 +174,16 @@ private:
     void on_host_transfer(RequestContext& ctx);
     void on_mute(RequestContext& ctx, const std::string& part);
     void on_sync(Session& session, net::OrderedJson& fields);
+    // The chat and its moderation, join requests and bans (room_chat.cpp).
+    void install_chat();
+    void on_chat(RequestContext& ctx);
+    void on_del_msg(RequestContext& ctx);
+    void on_hdel(RequestContext& ctx);
+    void on_req_ban(RequestContext& ctx);
+    void on_unban(RequestContext& ctx);
+    void on_bans_get(RequestContext& ctx);
+    void on_host_accept(RequestContext& ctx);
+    bool chat_muted(RoomTable& t, UserId user);
     void game_over(const GameTable& game);
 
     // `user` is no longer a member: off the lists and the stream; a random member hosts when the

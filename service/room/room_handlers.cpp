@@ -2,34 +2,24 @@
 // request, removal, leaving, the host's hand-over and the chat's mutes. Every right is read from the
 // room's state; a refusal goes to the requester alone and changes nothing.
 #include <algorithm>
-#include <charconv>
 
 #include "service/game/game_table.h"
 #include "service/game/table_runner.h"
 #include "service/room/room.h"
+#include "service/room/room_requests.h"
 #include "service/secure_random.h"
 #include "service/wire/hub.h"
 
 namespace service {
 namespace {
 
-std::optional<UserId> parse_user(const std::string& text) {
-    UserId id = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
-    if (ec != std::errc() || end != text.data() + text.size() || id <= 0) return std::nullopt;
-    return id;
-}
+using room_requests::body_text;
+using room_requests::has_control;
+using room_requests::parse_user;
+using room_requests::refusal;
 
-std::string body_text(const RequestContext& ctx, const char* key) {
-    std::string v;
-    net::field(ctx.request.body, key, v);
-    return v;
-}
-
-// A refusal: its part and the table it is about, so the client's table takes it.
-net::OrderedJson refusal(const std::string& part, const std::string& table_id) {
-    return net::OrderedJson{{"part", part}, {"table_id", table_id}};
-}
+constexpr std::size_t kMaxTitleBytes = 120;
+constexpr std::size_t kMaxDescBytes = 300;
 
 }  // namespace
 
@@ -43,6 +33,7 @@ void Rooms::install() {
     hub_.handle("mute_p", [this](RequestContext& ctx) { on_mute(ctx, "mute_p"); });
     hub_.handle("mute_s", [this](RequestContext& ctx) { on_mute(ctx, "mute_s"); });
     hub_.add_sync_hook([this](Session& s, net::OrderedJson& fields) { on_sync(s, fields); });
+    install_chat();
     runner_.on_room_game_over([this](const GameTable& g) { game_over(g); });
 }
 

@@ -301,6 +301,17 @@ std::size_t Hub::push_to_user(UserId user, const net::OrderedJson& fields) {
     return n;
 }
 
+std::vector<std::string> Hub::sids_of(UserId user) {
+    std::vector<std::pair<std::int64_t, std::string>> found;
+    sessions_.for_each([&](Session& s) {
+        if (s.user == user && s.endpoint) found.emplace_back(s.last_seen_ms, s.sid);
+    });
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<std::string> out;
+    for (auto& [seen, sid] : found) out.push_back(std::move(sid));
+    return out;
+}
+
 void Hub::resend(Session& s, const SentMessage& m, std::optional<std::size_t> piece) {
     if (!s.endpoint) return;
     if (piece) {
@@ -340,7 +351,7 @@ void Hub::answer_lost(Session& s, const Request& r) {
     }
     std::size_t first = 0, end = 0;
     if (m) {
-        end = m->datagrams.size();
+        end = m->datagrams_for(s.user).size();
         if (r.kind == Request::Kind::lost_piece) {
             if (end < 2 || static_cast<std::size_t>(r.piece) > end) return;
             first = static_cast<std::size_t>(r.piece - 1);
@@ -360,7 +371,7 @@ void Hub::answer_lost(Session& s, const Request& r) {
         }
         if (m) {
             if (i == first) ++stats_.lost_answered;
-            send(*s.endpoint, m->datagrams[i]);
+            send(*s.endpoint, m->datagrams_for(s.user)[i]);
         } else {
             ++stats_.lost_resync;
             resync_substitute(*s.endpoint, r.counter, key, tag);

@@ -106,6 +106,8 @@ public:
     // Pushes on a session's personal stream; false when the session is unknown or has no address yet.
     bool push(std::string_view sid, net::OrderedJson fields);
     std::size_t push_to_user(UserId user, const net::OrderedJson& fields);
+    // The live sessions of `user` that have an address, the most recently heard first.
+    std::vector<std::string> sids_of(UserId user);
     // The answer to a deferred request: carries its cc and the next personal-stream counter, and
     // is kept for resends like any reply. False when the session is gone.
     bool reply_later(std::string_view sid, std::int64_t cc, net::OrderedJson fields);
@@ -121,6 +123,10 @@ public:
     bool remove_table(std::string_view table);
     // Seals the message once with the next counter and sends it to every member; 0 on failure.
     std::int64_t broadcast(std::string_view table, net::OrderedJson fields);
+    // One counter, one copy per member: `fields_for(user)` says what that user reads there (0 for
+    // the copy anyone else gets, a member who joins later and asks for the gap). The history keeps
+    // every copy, so each member's gap request is answered with his own. 0 on failure.
+    std::int64_t broadcast_each(std::string_view table, const std::function<net::OrderedJson(UserId user)>& fields_for);
     std::int64_t table_last_counter(std::string_view table);
     bool is_member(std::string_view table, std::string_view sid);
 

@@ -66,6 +66,46 @@ std::int64_t Hub::broadcast(std::string_view table, net::OrderedJson fields) {
     return c;
 }
 
+std::int64_t Hub::broadcast_each(std::string_view table,
+                                const std::function<net::OrderedJson(UserId user)>& fields_for) {
+    TableStream* t = tables_.find(table);
+    if (!t) return 0;
+    const std::int64_t c = t->last_counter + 1;
+    const auto seal = [&](UserId user) {
+        net::OrderedJson fields = fields_for(user);
+        fields["counter"] = c;
+        return seal_message(net::dump_compact(fields), c, 0, t->key, t->id, kMaxUdpPayload, false);
+    };
+    auto m = std::make_shared<SentMessage>();
+    m->counter = c;
+    auto others = seal(0);
+    if (!others) {
+        limits_.hit(Limit::message_size, kMaxUdpPayload);
+        return 0;
+    }
+    m->datagrams = std::move(*others);
+    std::vector<std::pair<Session*, UserId>> to;
+    for (const auto& sid : t->members) {
+        Session* s = sessions_.find(sid);
+        if (!s) continue;
+        if (m->variants.count(s->user) == 0) {
+            auto own = seal(s->user);
+            if (!own) {
+                limits_.hit(Limit::message_size, kMaxUdpPayload);
+                return 0;
+            }
+            m->variants.emplace(s->user, std::move(*own));
+        }
+        to.emplace_back(s, s->user);
+    }
+    t->last_counter = c;
+    const auto e = t->history.add(m);
+    if (e.by_bytes) limits_.hit(Limit::history, config_.limits.history_bytes);
+    for (const auto& [s, user] : to)
+        if (s->endpoint) send(*s->endpoint, m->datagrams_for(user).front());
+    return c;
+}
+
 std::int64_t Hub::table_last_counter(std::string_view table) {
     TableStream* t = tables_.find(table);
     return t ? t->last_counter : 0;

@@ -327,6 +327,44 @@ TEST_F(HubTest, TableStreamsBroadcastWithTheirOwnTagKeyAndCounters) {
     EXPECT_EQ(hub->broadcast(table->id, {{"part", "chat"}}), 0);
 }
 
+TEST_F(HubTest, APerMemberBroadcastGivesEachMemberHisOwnCopyAgainWhenHeAsksForTheGap) {
+    Client a = connect("Ava", 40001), b = connect("Bo", 40002), c = connect("Cy", 40003);
+    for (Client* x : {&a, &b, &c}) handshake(*x);
+    auto table = hub->create_table();
+    ASSERT_TRUE(table);
+    for (Client* x : {&a, &b, &c}) ASSERT_TRUE(hub->add_member(table->id, x->sid));
+    ASSERT_EQ(hub->broadcast(table->id, {{"part", "chat"}}), 1);
+    const auto copy_for = [&](UserId user) {
+        return net::OrderedJson{{"part", user == a.user ? "hdel" : "hdel_o"}, {"for", user}};
+    };
+    ASSERT_EQ(hub->broadcast_each(table->id, copy_for), 2);
+    const auto read = [&](const std::vector<std::string>& got) {
+        const auto texts = RecordingSink::open(got, table->key);
+        EXPECT_EQ(texts.size(), 1u);
+        return texts.empty() ? net::Json::object() : json(texts.back());
+    };
+    for (Client* x : {&a, &b, &c}) {
+        auto got = sink.take(x->addr);
+        ASSERT_EQ(got.size(), 2u);
+        got.erase(got.begin());
+        const net::Json live = read(got);
+        EXPECT_EQ(live["counter"], 2);
+        EXPECT_EQ(live["for"], x->user);
+        EXPECT_EQ(live["part"], x == &a ? "hdel" : "hdel_o");
+        // The gap request for that counter brings back the same copy, his own.
+        hub->on_datagram(seal(*x, R"({"counter":2,"id":")" + table->id + R"(","part":"lost"})"), x->addr);
+        EXPECT_EQ(read(sink.take(x->addr)), live);
+    }
+    // Someone at the table later, asking for it, gets the copy for anyone else.
+    Client d = connect("Dee", 40004);
+    handshake(d);
+    ASSERT_TRUE(hub->add_member(table->id, d.sid));
+    hub->on_datagram(seal(d, R"({"counter":2,"id":")" + table->id + R"(","part":"lost"})"), d.addr);
+    const net::Json late = read(sink.take(d.addr));
+    EXPECT_EQ(late["part"], "hdel_o");
+    EXPECT_EQ(late["for"], 0);
+}
+
 TEST_F(HubTest, BadDatagramsAreDroppedWithoutAReply) {
     Client c = connect();
     handshake(c);

@@ -2,7 +2,9 @@
 // time, once directly and once each through a relay that loses, doubles and reorders datagrams. A
 // host creates a table, four join, they get ready and start a game in each of the five ways,
 // hosting is handed over, players are muted, members leave and a table is removed. Afterwards every
-// client's member list, ready list and star are the service's, and no request was given up.
+// client's member list, ready list and star are the service's, and no request was given up. Six
+// more chat, delete and ban, answer join requests and reconnect: every full chat view shows the
+// service's history.
 #include <gtest/gtest.h>
 
 #include "room_network.h"
@@ -20,4 +22,16 @@ TEST(RoomEndToEnd, TheSameThroughALossyLink) {
     scenario(net);
     std::printf("relays dropped %zu and doubled %zu datagrams\n", net.dropped(), net.duplicated());
     EXPECT_GT(net.dropped(), 50u);
+}
+
+TEST(RoomEndToEnd, SixClientsChatDeleteBanAcceptARequestBanARequesterAndRejoin) {
+    RoomNetwork net(false);
+    chat_scenario(net);
+}
+
+TEST(RoomEndToEnd, TheChatThroughALossyLink) {
+    RoomNetwork net(true);
+    chat_scenario(net);
+    std::printf("relays dropped %zu and doubled %zu datagrams\n", net.dropped(), net.duplicated());
+    EXPECT_GT(net.dropped(), 20u);
 }

@@ -22,6 +22,7 @@
 #include "service/game/game_table.h"
 #include "service/game/quick_play.h"
 #include "service/room/room.h"
+#include "service/wire/hub.h"
 #include "table/hokm_main.h"
 
 namespace e2e::room {
@@ -375,6 +376,174 @@ void scenario(Net& net) {
     EXPECT_TRUE(agree(net, t2, stay)) << describe(net, t2, stay);
     for (Person* p : all) EXPECT_EQ(p->core().coin, net.storage().find_user(p->user)->chips) << p->name;
     EXPECT_TRUE(net.abandoned.empty()) << net.abandoned.front();
+}
+
+}  // namespace e2e::room
+
+namespace e2e::room {
+
+// --- the chat ------------------------------------------------------------------------------------------------
+
+inline kestrelo::chat_Pnls& chat_of(Person& p) { return p.room()->chat(); }
+inline void say(Person& p, const std::string& text) {
+    chat_of(p).input()->edit(QString::fromStdString(text));
+    chat_of(p).btn_send()->click();
+}
+// The messages of a full view as (number, text), oldest first; own ones only once delivered.
+inline std::vector<std::pair<std::int64_t, std::string>> messages_shown(Person& p) {
+    std::vector<std::pair<std::int64_t, std::string>> out;
+    for (kestrelo::chat_entry* e : chat_of(p).full_entries()) {
+        if (auto* own = qobject_cast<kestrelo::pnl_Chat_me*>(e))
+            out.emplace_back(own->state() == 1 ? own->counter : -1, own->text().toStdString());
+        else if (auto* other = qobject_cast<kestrelo::pnl_chat_Other*>(e))
+            out.emplace_back(other->msg_counter, other->text().toStdString());
+    }
+    return out;
+}
+// The service's chat history of the table, as (number, text), from message number `after` on.
+inline std::vector<std::pair<std::int64_t, std::string>> messages_kept(service::Service& svc, const std::string& table_id,
+                                                                       std::int64_t after = 0) {
+    return svc.with_rooms([&](service::Rooms& rooms) {
+        std::vector<std::pair<std::int64_t, std::string>> out;
+        if (const service::RoomTable* t = rooms.table(table_id))
+            for (const auto& e : t->events())
+                if (e.value("part", "") == "chat" && e.value("counter", std::int64_t{0}) > after)
+                    out.emplace_back(e.value("counter", std::int64_t{0}), e.value("msg", ""));
+        return out;
+    });
+}
+template <class Net>
+std::string describe_chat(Net& net, const std::string& table_id, const std::vector<Person*>& at) {
+    std::string out = "service:";
+    for (const auto& [n, t] : messages_kept(net.svc(), table_id)) out += " " + std::to_string(n) + "=" + t;
+    for (Person* p : at) {
+        out += "\n" + p->name + ":";
+        if (!p->at(table_id)) {
+            out += " not at the table";
+            continue;
+        }
+        for (const auto& [n, t] : messages_shown(*p)) out += " " + std::to_string(n) + "=" + t;
+    }
+    return out;
+}
+template <class T>
+T* newest_entry(Person& p, const std::function<bool(T&)>& pred) {
+    const auto& full = chat_of(p).full_entries();
+    for (auto it = full.rbegin(); it != full.rend(); ++it)
+        if (auto* e = qobject_cast<T*>(*it); e && pred(*e)) return e;
+    return nullptr;
+}
+// The host's request entry for `who`, in his full view, still answerable.
+inline kestrelo::request_Join* request_of(Person& host, Person& who) {
+    return newest_entry<kestrelo::request_Join>(
+        host, [&](kestrelo::request_Join& r) { return r.user == who.id() && r.btn_accept()->interactable(); });
+}
+// What a private table does with a join request: kept, and told to the host.
+template <class Net>
+void ask_to_join(Net& net, const std::string& table_id, Person& who) {
+    const std::int64_t now = net.svc().with_hub([](service::Hub& h) { return h.clock().now_ms(); });
+    net.svc().with_rooms([&](service::Rooms& rooms) {
+        const auto user = net.storage().find_user(who.user);
+        return user && rooms.table(table_id) && rooms.ask_host(*rooms.table(table_id), *user, now);
+    });
+}
+
+// Six people: four at Ava's table chat, delete their own message for everybody, the host deletes
+// one with a ban, accepts one join request and bans another requester, and a member comes back
+// after a reconnect. Every full view shows the messages the service keeps.
+template <class Net>
+void chat_scenario(Net& net) {
+    Person& ava = net.add("Ava");
+    Person& bahram = net.add("Bahram");
+    Person& cyrus = net.add("Cyrus");
+    Person& dara = net.add("Dara");
+    Person& elham = net.add("Elham");
+    Person& farhad = net.add("Farhad");
+    create_table(ava, table_rules(true));
+    ASSERT_TRUE(net.until([&] { return ava.room() != nullptr && !ava.core().table_id.isEmpty(); }));
+    const std::string t = ava.core().table_id.toStdString();
+    for (Person* p : {&bahram, &cyrus, &dara}) join_table(*p, t);
+    std::vector<Person*> four{&ava, &bahram, &cyrus, &dara};
+    ASSERT_TRUE(net.until([&] { return agree(net, t, four) && net.room(t).members.size() == 4; })) << describe(net, t, four);
+
+    const auto shown_everywhere = [&](const std::vector<Person*>& at, std::int64_t after_for_last = -1) {
+        return net.until([&] {
+            for (Person* p : at) {
+                if (!p->at(t)) return false;
+                const std::int64_t after = p == at.back() && after_for_last >= 0 ? after_for_last : 0;
+                if (messages_shown(*p) != messages_kept(net.svc(), t, after)) return false;
+            }
+            return true;
+        });
+    };
+    // Everyone says something; Ava's text has quotes, backslashes, a line break, emoji and tags.
+    const std::string nasty = "He said \"hi\" \\ a\\b\nline two \xf0\x9f\x8e\x89 <color=red>red</color>";
+    for (Person* p : four) ASSERT_TRUE(settled(net, *p));
+    say(ava, nasty);
+    say(bahram, "Bahram's own, to take back");
+    say(cyrus, "Cyrus says something rude");
+    say(dara, "Dara: salam \xd8\xb3\xd9\x84\xd8\xa7\xd9\x85");
+    ASSERT_TRUE(shown_everywhere(four)) << describe_chat(net, t, four);
+    EXPECT_EQ(messages_kept(net.svc(), t).size(), 4u);
+    // In whatever order the service numbered them, Ava's text reads as she typed it.
+    const auto at_dara = messages_shown(dara);
+    EXPECT_TRUE(std::any_of(at_dara.begin(), at_dara.end(), [&](const auto& m) { return m.second == nasty; }))
+        << describe_chat(net, t, four);
+
+    // Bahram takes his back, for everybody.
+    ASSERT_TRUE(settled(net, bahram));
+    auto* own = newest_entry<kestrelo::pnl_Chat_me>(bahram, [](kestrelo::pnl_Chat_me& e) { return e.state() == 1; });
+    ASSERT_NE(own, nullptr);
+    own->touch();
+    ASSERT_TRUE(chat_of(bahram).menu().btn_delete_for_all()->active());
+    chat_of(bahram).menu().btn_delete_for_all()->click();
+    ASSERT_TRUE(net.until([&] { return messages_kept(net.svc(), t).size() == 3; }));
+    ASSERT_TRUE(shown_everywhere(four)) << describe_chat(net, t, four);
+
+    // Ava deletes Cyrus's for everybody and bans him in the same step.
+    ASSERT_TRUE(settled(net, ava));
+    auto* rude = newest_entry<kestrelo::pnl_chat_Other>(ava, [&](kestrelo::pnl_chat_Other& e) { return e.user_id == cyrus.id(); });
+    ASSERT_NE(rude, nullptr);
+    rude->touch();
+    kestrelo::menu_in_Chat& menu = chat_of(ava).menu();
+    menu.btn_delete()->click();
+    menu.tgl_delete_for_all()->background()->flip();
+    menu.tgl_ban_user()->background()->flip();
+    menu.btn_ok()->click();
+    const std::vector<Person*> three{&ava, &bahram, &dara};
+    ASSERT_TRUE(net.until([&] { return cyrus.in_lobby() && net.room(t).members.size() == 3 && agree(net, t, three); }))
+        << describe(net, t, three);
+    ASSERT_TRUE(shown_everywhere(three)) << describe_chat(net, t, three);
+    EXPECT_TRUE(net.until([&] { return chat_of(ava).bans().is_ban(cyrus.id()); }));
+
+    // Elham asks to join and is accepted; Farhad asks and is banned from his request.
+    ask_to_join(net, t, elham);
+    ASSERT_TRUE(net.until([&] { return ava.room() && request_of(ava, elham) != nullptr; }));
+    ASSERT_TRUE(settled(net, ava));
+    request_of(ava, elham)->btn_accept()->click();
+    ASSERT_TRUE(net.until([&] { return elham.at(t) && settled(net, elham) && net.room(t).members.size() == 4; }));
+    const std::int64_t joined_at = net.svc().with_hub([&](service::Hub& h) { return h.table_last_counter(t); });
+    ask_to_join(net, t, farhad);
+    ASSERT_TRUE(net.until([&] { return ava.room() && request_of(ava, farhad) != nullptr; }));
+    ASSERT_TRUE(settled(net, ava));
+    request_of(ava, farhad)->btn_ban()->click();
+    ASSERT_TRUE(net.until([&] { return chat_of(ava).bans().is_ban(farhad.id()); }));
+    EXPECT_TRUE(farhad.in_lobby());
+    std::vector<Person*> now{&ava, &bahram, &dara, &elham};
+    ASSERT_TRUE(net.until([&] { return agree(net, t, now); })) << describe(net, t, now);
+    ASSERT_TRUE(settled(net, elham));
+    say(elham, "Thanks for letting me in");
+    ASSERT_TRUE(shown_everywhere(now, joined_at)) << describe_chat(net, t, now);
+
+    // Dara's connection starts over: back at the table, the same chat.
+    ASSERT_TRUE(settled(net, dara));
+    dara.core().req_time_of_server();
+    ASSERT_TRUE(net.until([&] { return dara.at(t) && settled(net, dara) && !messages_shown(dara).empty(); }));
+    ASSERT_TRUE(shown_everywhere(now, joined_at)) << describe_chat(net, t, now);
+    net.settle(10);
+    EXPECT_TRUE(shown_everywhere(now, joined_at)) << describe_chat(net, t, now);
+    EXPECT_TRUE(net.abandoned.empty()) << net.abandoned.front();
+    if (std::getenv("KESTRELO_E2E_DEBUG")) std::fprintf(stderr, "%s\n", describe_chat(net, t, now).c_str());
 }
 
 }  // namespace e2e::room

@@ -162,6 +162,13 @@ TEST(RoomSoak, FiveClientsThroughTheRelayInRealTime) {
     });
 }
 
+// scripts/soak --room runs this one too (not with --theme): six clients chat, delete, ban, answer
+// join requests and reconnect.
+TEST(RoomSoak, SixClientsChatThroughTheRelayInRealTime) {
+    if (g_theme) GTEST_SKIP() << "--theme plays the themes' scenario alone";
+    soak("chat", [](RealTimeNetwork& n) { chat_scenario(n); });
+}
+
 // scripts/soak --tables runs this one.
 TEST(TablesSoak, CreatePageAskJoinAndChangeRulesThroughTheRelayInRealTime) {
     soak("tables", [](RealTimeNetwork& n) { lobby_scenario(n); });

@@ -1,8 +1,10 @@
-// Requests of the table rooms and the lobby from five members' sessions, sealed with their keys,
-// through the hub of a service with quick play, the rooms, the lobby and the themes installed. The
-// first byte picks the sender and what runs after (housekeeping, a new table when none is left);
-// "$T" in the input stands for the sender's table, "$U" for another member's id, so the fuzzer
-// reaches the rooms' checks and not only the table lookup. The clock moves with the input, so games started by the fuzzer run, time out and end.
+// Requests of the table rooms (the menu's, the ready list's, the chat's and its moderation, join
+// requests and bans) and the lobby from five members' sessions, sealed with their keys, through the
+// hub of a service with quick play, the rooms, the lobby and the themes installed. The first byte
+// picks the sender and what runs after (housekeeping, a new table when none is left); "$T" in the
+// input stands for the sender's table, "$U" for another member's id, so the fuzzer reaches the rooms'
+// checks and not only the table lookup. The clock moves with the input, so games started by the
+// fuzzer run, time out and end.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -117,6 +119,9 @@ struct World {
                 if (!t->is_member(r)) __builtin_trap();
             if (std::set<UserId>(t->ready.begin(), t->ready.end()).size() != t->ready.size()) __builtin_trap();
             if (t->members.empty() || t->host == 0) __builtin_trap();
+            for (const auto& m : t->members)
+                if (t->is_banned(m.user)) __builtin_trap();
+            if (t->events().size() > RoomTable::kMaxEvents) __builtin_trap();
             if (!well_formed_theme(t->theme)) __builtin_trap();
         }
         for (UserId u : users) {
@@ -163,6 +168,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         body.replace(at, 2, other);
     w.clock.advance(static_cast<std::int64_t>(data[1]) * (data[0] & 64 ? 1000 : 20));
     w.send(who, body);
+    // Someone asks the sender's table to let him in, so the host's answers have requests to answer.
+    if (data[0] & 32)
+        if (RoomTable* at = w.rooms->table_of(w.users[static_cast<std::size_t>(who)]))
+            if (const auto asker = w.storage->find_user(w.users[static_cast<std::size_t>((who + 1 + (data[1] & 3)) % kPeople)]))
+                w.rooms->ask_host(*at, *asker, w.clock.now_ms());
     if (data[0] & 8) w.hub->housekeeping();
     if (data[0] & 16) w.seat();
     w.check();
