@@ -56,6 +56,12 @@ void AccountForm::destroy() {
     if (manager) manager->panels().remove(this);
 }
 
+void AccountForm::revive() {
+    if (!destroyed || !manager) return;
+    destroyed = false;
+    manager->panels().add(this);
+}
+
 bool AccountForm::language_changed() const { return app_language != manager->app_language; }
 
 void AccountForm::focus(ui::InputField* field, std::initializer_list<ui::InputField*> all) {

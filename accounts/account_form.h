@@ -47,6 +47,7 @@ public:
 
     bool destroyed = false;
     void destroy();
+    void revive();  // back on the screen's list after destroy()
     App_Language app_language = App_Language::none;  // the language the texts were last laid out in
 
 protected:

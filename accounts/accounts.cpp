@@ -21,7 +21,7 @@ Accounts* install_accounts(MainScene& scene) {
     mysocket& m = scene.core();
 
     // Drawn above the lobby; the core's dialogs (network check, message box, spinner) stay on top.
-    for (Panel* p : std::initializer_list<Panel*>{&a->pnl_new_user, &a->pnl_i_am_a_new_user, &a->pnl_signin,
+    for (Panel* p : std::initializer_list<Panel*>{&a->pnl_account, &a->pnl_new_user, &a->pnl_i_am_a_new_user, &a->pnl_signin,
                                                   &a->pnl_forgot_pass, &a->pnl_signup, &a->pnl_signup_alarm}) {
         m.panels().add(p);
     }
@@ -41,7 +41,8 @@ Accounts* install_accounts(MainScene& scene) {
         a->pnl_new_user.destroy_4_pnl();
         if (m.i_am_guest == 0) a->pnl_signup.destroy();
     };
-    m.on_part("signup_reply", [a](const net::receive_Base& r) { a->pnl_signup.data_res(r); });
+    m.on_part("signup_reply", [a](const net::receive_Base& r) { a->pnl_account.pnl_sign_up_data(r); });
+    install_account_panels(*a, m);
 
     Pnl_Mother& mother = *m.pnl_mother_GO;
     mother.add_back_rule(Pnl_Mother::signup_reminder, [a] { return a->pnl_signup_alarm.shown(); },

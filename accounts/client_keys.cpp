@@ -42,6 +42,8 @@ void hand_over(mysocket& m, const ClientKeys& keys, const net::http_res& res, En
     if (!m.secrets().set(pref::key, keys.key_base64()) || !m.secrets().set(pref::key2, keys.key2))
         engine::log_line("accounts: the secret store refused the new keys");
     auto& p = m.prefs();
+    // Another account: the finished leagues kept (and the prizes marked taken) were the other's.
+    if (p.get_string(pref::u_id) != QString::fromStdString(res.id)) p.delete_key(pref::cdnpindex);
     p.set_string(pref::u_id, QString::fromStdString(res.id));
     p.set_int(pref::guest, member ? 0 : 1);
     p.set_int(pref::language, static_cast<int>(m.app_language));

@@ -76,7 +76,9 @@ void Signin::btn_signin_onclick() {
 engine::Routine Signin::signin(QString email, QString pass) {
     for (;;) {
         const accounts::ClientKeys keys = accounts::new_client_keys();
-        accounts::adopt_keys(*manager, keys);
+        // A session already running (another account, signing in from the menu) keeps its keys
+        // until the new ones are accepted.
+        if (!manager->connected) accounts::adopt_keys(*manager, keys);
         const engine::FormFields form{{"sid", keys.sid.toStdString()},
                                       {"email", email.toStdString()},
                                       {"pass", pass.toStdString()},

@@ -52,6 +52,8 @@ AppOptions AppOptions::parse(const QStringList& args) {
             if (auto v = value("--sign-in")) o.sign_in = *v;
         } else if (a == "--autoplay") {
             o.autoplay = true;
+        } else if (a == "--visit-leagues") {
+            o.visit_leagues = true;
         } else if (a == "--games") {
             if (auto v = value("--games")) {
                 bool ok = false;
@@ -74,6 +76,10 @@ AppOptions AppOptions::parse(const QStringList& args) {
             o.demo_guest = true;
         } else if (a == "--demo-quick-play") {
             o.demo_quick_play = true;
+        } else if (a == "--demo-ranking") {
+            o.demo_ranking = true;
+        } else if (a == "--demo-account") {
+            o.demo_account = true;
         } else if (a == "--demo-tables") {
             o.demo_tables = true;
             if (i + 1 < args.size() && args[i + 1] == "create") {
@@ -117,6 +123,7 @@ AppOptions AppOptions::parse(const QStringList& args) {
         if (!o.error.isEmpty()) break;
     }
     if (o.error.isEmpty() && !o.sign_in.isEmpty() && !o.headless) o.error = "--sign-in needs --headless";
+    if (o.error.isEmpty() && o.visit_leagues && !o.autoplay) o.error = "--visit-leagues needs --autoplay";
     return o;
 }
 
@@ -136,6 +143,8 @@ QString AppOptions::usage() {
         "  --demo-coin               the free-coin panel with its countdown to the next video, without a service\n"
         "  --demo-quick-play         Hokm's lobby with the level bar and quick play looking for players, without a service\n"
         "  --demo-guest              show the welcome panel with the guest form open, without a service\n"
+        "  --demo-ranking            the ranking panel on a sample current league with its countdown, without a service\n"
+        "  --demo-account            a guest's own account panel from a sample profile, without a service\n"
         "  --demo-table [deal]       open a Hokm table in the middle of a hand and play it out, without a service;\n"
         "                            with deal: start a game there, from the ace deal through the cut to the deal\n"
         "  --demo-hud trump|end      the table's trump choice or its end-of-game panel, without a service\n"
@@ -156,7 +165,9 @@ QString AppOptions::usage() {
         "  --games N                 with --autoplay: exit after N finished games (default 1)\n"
         "  --time-marks              print on stderr when the first frame, the welcome panel, the games list and\n"
         "                            a table reach the window, then the last frame, the longest frame at a table\n"
-        "                            and the peak memory (for scripts/bench-client)\n\n"
+        "                            and the peak memory (for scripts/bench-client)\n"
+        "  --visit-leagues           with --autoplay: after each game open the profile, the rankings and\n"
+        "                            the finished leagues, take a prize when one is offered, log what was seen\n\n"
         "Settings (environment, or KEY=VALUE lines in kestrelo.conf in the data folder):\n"
         "  KESTRELO_SERVICE_URL      HTTPS base address of the service; unset: start the built-in service\n"
         "  KESTRELO_CA_FILE          certificate to trust for the service\n"

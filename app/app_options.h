@@ -21,6 +21,8 @@ struct AppOptions {
     bool demo_guest = false;    // the welcome panel with the guest form open, no service
     bool demo_table = false;    // a table in the middle of a hand, from a snapshot, no service
     bool demo_quick_play = false;  // Hokm's lobby with the level bar and quick play searching, no service
+    bool demo_ranking = false;  // the ranking panel on a sample current league, no service
+    bool demo_account = false;  // a guest's own account panel from a sample profile, no service
     bool demo_tables = false;   // Hokm's table list with every kind of row, no service
     bool demo_create = false;   // with demo_tables ("--demo-tables create"): the creation form over it
     bool demo_deal = false;     // with demo_table ("--demo-table deal"): a game's start and its deals
@@ -34,6 +36,7 @@ struct AppOptions {
     bool autoplay = false;      // headless: ask for quick play and play the local user's turns
     int games = 1;              // autoplay: exit after this many finished games
     bool time_marks = false;    // print when screens reach the window, the longest frame, peak memory
+    bool visit_leagues = false; // autoplay: after each game, the profile, the rankings and any prize
     QString error;              // set when the command line is not understood
 
     static AppOptions parse(const QStringList& args);

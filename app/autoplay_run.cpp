@@ -7,13 +7,16 @@
 #include "appearance/appearance.h"
 #include "core/message_box.h"
 #include "client_app.h"
+#include "core/spinner.h"
 #include "engine/log.h"
+#include "league_visit.h"
 #include "lobby/lobby.h"
 #include "table/autoplay.h"
 
 namespace kestrelo {
 
-AutoplayRun::AutoplayRun(ClientApp& app, int games, bool sign_in_given) : games_(games) {
+AutoplayRun::AutoplayRun(ClientApp& app, int games, bool sign_in_given, bool visit_leagues) : games_(games) {
+    if (visit_leagues) visit_ = std::make_unique<LeagueVisit>(app);
     if (!sign_in_given) {
         Accounts::of(app.scene())->sign_in_when_asked([&app]() -> Accounts::Credentials {
             // The password lives only in this run's memory; the device keeps its session after.
@@ -30,15 +33,35 @@ AutoplayRun::AutoplayRun(ClientApp& app, int games, bool sign_in_given) : games_
     session_ = std::make_unique<autoplay_session>(
         app.core(), [lobby] { return lobby->pnl_qplay.shown(); }, [lobby] { lobby->pnl_qplay.btn_qplay_OnClick(); },
         QRandomGenerator::system()->generate64());
-    hook_ = app.loop().on_frame(engine::Loop::Phase::late, [this](double dt) {
+    hook_ = app.loop().on_frame(engine::Loop::Phase::late, [this, &app](double dt) {
+        if (visit_ && visit_->running()) {
+            if (visit_->frame(dt) && finished_ >= games_) quit();
+            return;
+        }
+        if (visit_pending_) {
+            // The look waits for the lobby: the table closes a little after its game.
+            if (app.core().game_current_class || app.core().spinner_full_screen->shown()) return;
+            visit_pending_ = false;
+            visit_->start();
+            if (!visit_->running() && finished_ >= games_) quit();
+            return;
+        }
         const auto result = session_->frame(dt);
         if (!result) return;
         engine::log_line(result->line().toStdString());
-        if (++finished_ < games_) return;
-        engine::log_line("autoplay: " + std::to_string(finished_) + " games played");
-        QCoreApplication::quit();
+        ++finished_;
+        if (visit_) {
+            visit_pending_ = true;
+            return;
+        }
+        if (finished_ >= games_) quit();
     });
     theme_hook_ = app.loop().on_frame(engine::Loop::Phase::late, [this, &app](double dt) { theme_step(app, dt); });
+}
+
+void AutoplayRun::quit() {
+    engine::log_line("autoplay: " + std::to_string(finished_) + " games played");
+    QCoreApplication::quit();
 }
 
 AutoplayRun::~AutoplayRun() = default;

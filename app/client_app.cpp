@@ -4,6 +4,7 @@
 #include "appearance/appearance.h"
 #include "engine/log.h"
 #include "lobby/lobby.h"
+#include "ranking/ranking_panels.h"
 #include <QRandomGenerator>
 
 #include "net/udp_socket.h"
@@ -65,8 +66,9 @@ ClientApp::ClientApp(Settings settings, QObject* parent)
     scene_ = std::make_unique<MainScene>(loop_, prefs_, *secrets_, http_, scenes_, settings_, [] {
         return std::make_unique<net::UdpSocket>([](std::string_view line) { engine::log_line(line); });
     });
-    // The lobby first: the account forms draw above the level bar.
+    // The lobby first: the rankings and the account forms draw above the level bar.
     install_lobby(*scene_);
+    install_ranking(*scene_);
     install_accounts(*scene_);
     install_appearance(*scene_);
     install_rewards(*scene_);

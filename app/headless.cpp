@@ -27,7 +27,7 @@ const char* input_name(input_enum i) {
 }
 }  // namespace
 
-int run_headless(ClientApp& app, const QString& sign_in_email, int autoplay_games) {
+int run_headless(ClientApp& app, const QString& sign_in_email, int autoplay_games, bool visit_leagues) {
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
     mysocket& core = app.core();
@@ -66,7 +66,7 @@ int run_headless(ClientApp& app, const QString& sign_in_email, int autoplay_game
         Accounts::of(app.scene())->sign_in_when_asked(sign_in_email, password);
     }
     std::unique_ptr<AutoplayRun> autoplay;
-    if (autoplay_games > 0) autoplay = std::make_unique<AutoplayRun>(app, autoplay_games, !sign_in_email.isEmpty());
+    if (autoplay_games > 0) autoplay = std::make_unique<AutoplayRun>(app, autoplay_games, !sign_in_email.isEmpty(), visit_leagues);
     core.start();
     app.start_frames();
     return QCoreApplication::exec();

@@ -14,6 +14,6 @@ namespace kestrelo {
 // With `autoplay_games` above 0 the client asks for quick play once connected, plays the user's
 // turns with the bots' policy, logs one line per finished game and exits after that many games. On
 // the built-in service a device without an account signs in as a member made for it.
-int run_headless(ClientApp& app, const QString& sign_in_email = {}, int autoplay_games = 0);
+int run_headless(ClientApp& app, const QString& sign_in_email = {}, int autoplay_games = 0, bool visit_leagues = false);
 
 }  // namespace kestrelo

@@ -21,6 +21,7 @@
 #include "accounts/accounts.h"
 #include "appearance/appearance.h"
 #include "lobby/lobby.h"
+#include "ranking/ranking_panels.h"
 #include "core/main_scene.h"
 #include "core/messages.h"
 #include "core/sprites.h"
@@ -37,6 +38,7 @@ Q_IMPORT_QML_PLUGIN(Kestrelo_TablePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_RoomPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_AccountsPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_LobbyPlugin)
+Q_IMPORT_QML_PLUGIN(Kestrelo_RankingPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_RewardsPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_HelpPlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_AppearancePlugin)
@@ -106,6 +108,7 @@ int main(int argc, char** argv) {
     Settings settings = Settings::load();
     // The demonstration table needs no service: give the core an address it never calls.
     if ((opt.demo_table || opt.demo_quick_play || opt.demo_tables || opt.demo_coin || opt.demo_help > 0 ||
+         opt.demo_ranking || opt.demo_account ||
          !opt.demo_hud.isEmpty() || !opt.demo_room.isEmpty()) &&
         settings.service_url.isEmpty())
         settings.service_url = "https://127.0.0.1:1/";
@@ -113,7 +116,7 @@ int main(int argc, char** argv) {
     ClientApp client(settings);
     mysocket& core = client.core();
     QObject::connect(&core, &mysocket::quitRequested, &app, &QGuiApplication::quit, Qt::QueuedConnection);
-    if (opt.headless) return run_headless(client, opt.sign_in, opt.autoplay ? opt.games : 0);
+    if (opt.headless) return run_headless(client, opt.sign_in, opt.autoplay ? opt.games : 0, opt.visit_leagues);
 
     load_fonts();
     // A window's run is heard; without one it stays silent.
@@ -175,6 +178,15 @@ int main(int argc, char** argv) {
     } else if (!opt.demo_hud.isEmpty()) {
         core.init();
         demo_table::show_hud(core, opt.demo_hud);
+    } else if (opt.demo_ranking || opt.demo_account) {
+        core.set_App_Language(opt.language.isEmpty() ? App_Language::Farsi : language_option(opt.language));
+        core.init();
+        Lobby::of(client.scene())->demo_standing();
+        core.btn_tables_back_on_click();
+        if (opt.demo_ranking)
+            RankingPanels::of(client.scene())->demo();
+        else
+            Accounts::of(client.scene())->demo_account();
     } else if (!opt.demo_room.isEmpty()) {
         core.init();
         Lobby::of(client.scene())->demo_standing();
@@ -190,7 +202,7 @@ int main(int argc, char** argv) {
         Accounts::of(client.scene())->demo_guest();
     } else {
         // Games played by the bots' policy in the window, for demonstrations and pictures of real play.
-        if (opt.autoplay) autoplay = std::make_unique<AutoplayRun>(client, opt.games, false);
+        if (opt.autoplay) autoplay = std::make_unique<AutoplayRun>(client, opt.games, false, opt.visit_leagues);
         core.start();
     }
     if (!opt.language.isEmpty()) {

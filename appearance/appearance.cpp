@@ -95,6 +95,16 @@ Appearance* install_appearance(MainScene& scene, std::unique_ptr<audio_output> o
         if (auto* table = dynamic_cast<hokm__main*>(&g)) a->attach(*table);
     };
 
+    // The account menu opens both.
+    m.hooks.settings_open = [a, &m] {
+        a->pnl_settings.show();
+        m.panels().bring_to_front(&a->pnl_settings);
+    };
+    m.hooks.sound_open = [a, &m] {
+        a->audio.show();
+        m.panels().bring_to_front(&a->audio);
+    };
+
     Pnl_Mother& mother = *m.pnl_mother_GO;
     mother.add_back_rule(Pnl_Mother::settings, [a] { return a->pnl_settings.shown(); },
                          [a] { a->pnl_settings.btn_cancel_OnClick(); });

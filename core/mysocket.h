@@ -181,6 +181,9 @@ public:
     void unpause_sync(bool pauseStatus);
     void btn_quit_onclick();
     bool quit(bool res);
+    // The rankings, asked for by the user (the main menu, the table menu): the ranking panel shows
+    // the busy mark and sends "rank_1".
+    void ranking_call();
 
     // The stake table of the server (bootstrap and sign-in); every feature reads its lookups here.
     Zarib_Table hz;
@@ -278,6 +281,11 @@ public:
         std::function<void()> after_plain_sync;                          // sign-up and rating checks
         std::function<void(int version)> new_version_init;
         std::function<void()> signup_reminder_show;
+        std::function<void()> ranking_call;                               // the ranking panel's opening
+        std::function<void(const std::string& data)> table_profile;       // a profile answer at a table
+        std::function<void(const QString& user_id)> table_profile_open;   // ask for a user's profile at a table
+        std::function<void()> settings_open;                              // the settings panel (the language)
+        std::function<void()> sound_open;                                 // the sound panel
         // A table scene's controller has just been given the core (before its first message):
         // features that live with the table attach to it here. Chain it, do not replace it.
         std::function<void(game_mother& table)> table_opened;

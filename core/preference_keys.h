@@ -21,5 +21,14 @@ inline constexpr auto th_t_i_s_t = "th_t_i_s_t";
 inline constexpr auto audio_bg_index = "audio_bg_";
 inline constexpr auto audio_bg = "audio_bg";
 inline constexpr auto audio_fx = "audio_fx";
+// The finished leagues' list last fetched: its number, text, my places with it, the prize lists,
+// and whether each period's prize was claimed ("a_get" and the period, 1 once answered).
+inline constexpr auto cdnpindex = "cdnpindex";
+inline constexpr auto rankpcont = "rankpcont";
+inline constexpr auto rankprs = "rankprs";
+inline constexpr auto a_day = "a_day";
+inline constexpr auto a_week = "a_week";
+inline constexpr auto a_month = "a_month";
+inline constexpr auto a_get = "a_get";
 
 }  // namespace kestrelo::pref

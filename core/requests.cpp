@@ -116,6 +116,11 @@ void mysocket::req_sync() {
     send_message(net::Request().num("cc", cc).str("part", "sync").open(), cc);
 }
 
+void mysocket::ranking_call() {
+    // The ranking panel sends "rank_1" and takes its answer; without one nothing would.
+    if (hooks.ranking_call) hooks.ranking_call();
+}
+
 void mysocket::lists_clear() {
     data_in_use = true;
     order->zarfZakhireh.clear();

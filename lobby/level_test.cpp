@@ -102,7 +102,7 @@ TEST(LevelPanel, NamesScoresAndChipsInTheLanguagesDigits) {
     EXPECT_TRUE(t.panel().score()->rtl());
 }
 
-TEST(LevelPanel, ProgressInAGamesTablesAndTheMenuButtonInTheGamesList) {
+TEST(LevelPanel, ProgressInAGamesTablesAndTheMenuButtonEverywhere) {
     LevelPanelFixture t;
     EXPECT_EQ(t.core().panels().find("pnl_level"), &t.panel());
     EXPECT_FALSE(t.panel().shown());  // no standing before the first session sync
@@ -114,7 +114,7 @@ TEST(LevelPanel, ProgressInAGamesTablesAndTheMenuButtonInTheGamesList) {
     t.core().hokm_score = 100;
     t.core().gameIconTouch(game_Current::hokm);
     EXPECT_TRUE(t.panel().level_score()->active());
-    EXPECT_FALSE(t.panel().menu()->active());
+    EXPECT_TRUE(t.panel().menu()->active()) << "the account menu stays reachable beside the level";
     EXPECT_EQ(t.panel().level()->text(), "3");
     EXPECT_EQ(t.panel().bar_value(), 100);
     EXPECT_EQ(t.panel().bar_color(), Level_Bar::fill_below);

@@ -88,8 +88,8 @@ void pnl_Level::level_score_set(int level, qint64 score) {
 }
 
 void pnl_Level::level_score_show(bool val) {
+    // The account menu's button stays beside the level, in the lobby and at a table.
     pnl_level_score_.set_active(val);
-    btn_menu_.set_active(!val);
 }
 
 void pnl_Level::btn_menu_onclick() {

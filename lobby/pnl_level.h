@@ -22,8 +22,8 @@ struct Level_Bar {
     static const QColor fill_below;  // (1, 1, 0.785)
 };
 
-// The level bar: level name and score, progress to the next level, chips, and the account-menu
-// button that stands in for the progress while no game is chosen.
+// The level bar: the account-menu button, level name and score with the progress to the next level
+// (once a game is chosen), and chips.
 class pnl_Level : public Panel {
     Q_OBJECT
     QML_NAMED_ELEMENT(LevelPanel)

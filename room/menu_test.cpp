@@ -13,6 +13,7 @@ namespace {
 using Names = std::set<std::string>;
 
 struct MenuFixture : RoomFixture {
+    using RoomFixture::RoomFixture;
     // The table waiting with five members, `host` hosting; or a game running with u_me, u_b, u_c,
     // u_d seated (u_me seated when `me_plays`).
     void at_table(const std::string& host, bool playing, bool me_plays = true) {
@@ -86,6 +87,36 @@ TEST(TableMenu, TheLaterFeaturesButtonsShowOnceTheirHooksAreSet) {
     f.open("u_c", pro_State::others);
     f.menu().btn_profile()->click();
     EXPECT_EQ(profiled, "u_c");
+    EXPECT_FALSE(f.menu().shown());
+}
+
+TEST(TableMenu, ProfileAndRankingReachTheAccountAndRankingFeaturesOnceTheyRegistered) {
+    {
+        MenuFixture f;
+        f.at_table("u_b", false);
+        EXPECT_EQ(f.open("u_c", pro_State::others), (Names{"cancel"})) << "no profile view without the accounts";
+    }
+    QStringList asked;
+    std::vector<std::string> answers;
+    int rankings = 0;
+    MenuFixture f([&](mysocket& c) {
+        c.hooks.table_profile_open = [&](const QString& id) { asked << id; };
+        c.hooks.table_profile = [&](const std::string& data) { answers.push_back(data); };
+        c.hooks.ranking_call = [&] { ++rankings; };
+    });
+    f.at_table("u_b", false);
+    EXPECT_EQ(f.open("u_me", pro_State::i_in_users_list),
+              (Names{"leave", "table_info", "rule", "ranking", "profile", "cancel"}));
+    EXPECT_EQ(f.open("u_c", pro_State::others), (Names{"profile", "cancel"}));
+    f.menu().btn_profile()->click();
+    EXPECT_EQ(asked, QStringList{"u_c"}) << "the touched member's profile";
+    EXPECT_FALSE(f.menu().shown());
+    // The answer comes to the table from the core and goes on to the accounts' profile button.
+    f.table.profile(R"({"main":"1,2,3,4,5,6"})");
+    EXPECT_EQ(answers, std::vector<std::string>{R"({"main":"1,2,3,4,5,6"})"});
+    f.open("u_me", pro_State::i_in_users_list);
+    f.menu().btn_ranking()->click();
+    EXPECT_EQ(rankings, 1);
     EXPECT_FALSE(f.menu().shown());
 }
 

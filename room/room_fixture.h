@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -20,8 +21,10 @@ struct RoomFixture : TableFixture {
     table_room room{table};
     std::vector<std::string> chat;  // system lines: kind:id:name
 
-    RoomFixture() {
+    // `before_room` runs on the core before the room is wired (features registering their calls).
+    explicit RoomFixture(const std::function<void(mysocket&)>& before_room = {}) {
         mysocket& c = core();
+        if (before_room) before_room(c);
         room.init_main(&c);
         c.table_id = "t1";
         c.hokm_level_int = 5;

@@ -45,6 +45,20 @@ void table_room::init_main(mysocket* manager) {
     menu_.init_main(manager, &table_);
     menu_.init_main2(&custom_, &ready_);
     menu_.name_of = [this](const QString& id) { return users_.get_name(id); };
+    // The profile and ranking views belong to the account and ranking features: the menu offers
+    // them once those have given the core their calls.
+    if (m.hooks.table_profile_open && !menu_.hooks.profile) {
+        menu_.hooks.profile = [this](const QString& user) {
+            if (manager_ && manager_->hooks.table_profile_open) manager_->hooks.table_profile_open(user);
+        };
+        menu_.hooks.profile_answer = [this](const std::string& data) {
+            if (manager_ && manager_->hooks.table_profile) manager_->hooks.table_profile(data);
+        };
+    }
+    if (m.hooks.ranking_call && !menu_.hooks.ranking)
+        menu_.hooks.ranking = [this] {
+            if (manager_) manager_->ranking_call();
+        };
     ready_.init_main(manager, &menu_);
     users_.init_main(manager, &menu_);
     users_.show();

@@ -192,6 +192,33 @@ std::vector<Option> options() {
                  [](Config& c, const std::string& v, std::string&) {
                      return number<std::uint32_t>(v, c.accounts.password_cost.passes, 1, 100);
                  }});
+    o.push_back({"--free-renames", "N", "name changes that cost nothing",
+                 [](const Config& c) { return std::to_string(c.accounts.free_renames); },
+                 [](Config& c, const std::string& v, std::string&) { return number(v, c.accounts.free_renames, 0); }});
+    o.push_back({"--rename-price", "N", "chips each further name change costs",
+                 [](const Config& c) { return std::to_string(c.accounts.rename_price); },
+                 [](Config& c, const std::string& v, std::string&) {
+                     return number<std::int64_t>(v, c.accounts.rename_price, 0);
+                 }});
+    o.push_back({"--league-utc-offset", "MINUTES", "where the leagues' day starts, east of UTC",
+                 [](const Config& c) { return std::to_string(c.leagues.utc_offset_minutes); },
+                 [](Config& c, const std::string& v, std::string&) {
+                     return number(v, c.leagues.utc_offset_minutes, -14 * 60, 14 * 60);
+                 }});
+    o.push_back({"--league-week-start", "DAY", "first day of a league week, 0 Sunday to 6 Saturday",
+                 [](const Config& c) { return std::to_string(c.leagues.week_start); },
+                 [](Config& c, const std::string& v, std::string&) { return number(v, c.leagues.week_start, 0, 6); }});
+    const auto prizes = [](std::string name, std::string help, std::string LeagueSettings::*field) {
+        return Option{std::move(name), "LIST", std::move(help), [field](const Config& c) { return c.leagues.*field; },
+                      [field](Config& c, const std::string& v, std::string&) {
+                          if (!parse_prize_list(v)) return false;
+                          c.leagues.*field = v;
+                          return true;
+                      }};
+    };
+    o.push_back(prizes("--prizes-day", "chips for places 1, 2, ... of a daily league", &LeagueSettings::prizes_day));
+    o.push_back(prizes("--prizes-week", "chips for places 1, 2, ... of a weekly league", &LeagueSettings::prizes_week));
+    o.push_back(prizes("--prizes-month", "chips for places 1, 2, ... of a monthly league", &LeagueSettings::prizes_month));
     o.push_back(count<std::size_t>("--max-sessions", "sessions held in memory", &L::max_sessions, 1));
     o.push_back(count<std::size_t>("--max-devices-per-user", "devices remembered per user", &L::max_devices_per_user, 1));
     o.push_back(count<std::size_t>("--max-tables", "table streams", &L::max_tables, 1));

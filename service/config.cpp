@@ -1,5 +1,6 @@
 #include "service/config.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <sstream>
@@ -155,7 +156,34 @@ std::string validate_config(const Config& c) {
         return "SMTP URL must start with smtp:// or smtps://";
     if (a.smtp_url.find('@') != std::string::npos)
         return "SMTP URL must not hold credentials (use the SMTP user and password file)";
+    if (a.free_renames < 0 || a.rename_price < 0) return "free renames and the rename price must not be negative";
+    const LeagueSettings& l2 = c.leagues;
+    if (l2.utc_offset_minutes < -14 * 60 || l2.utc_offset_minutes > 14 * 60) return "league UTC offset must be -840 to 840 minutes";
+    if (l2.week_start < 0 || l2.week_start > 6) return "league week start must be 0 (Sunday) to 6 (Saturday)";
+    if (l2.rebuild_ms < 1000) return "league lists must be rebuilt at most every second";
+    if (l2.list_size < 1 || l2.list_size > 1000) return "league lists must hold 1 to 1000 players";
+    if (l2.snapshots_kept < 2) return "at least two league snapshots of each kind must be kept";
+    for (const std::string* p : {&l2.prizes_day, &l2.prizes_week, &l2.prizes_month})
+        if (!parse_prize_list(*p)) return "league prizes must be comma-separated whole numbers";
     return {};
+}
+
+std::optional<std::vector<std::int64_t>> parse_prize_list(const std::string& text) {
+    std::vector<std::int64_t> out;
+    if (text.empty()) return out;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t comma = std::min(text.find(',', from), text.size());
+        std::int64_t v = 0;
+        const char* first = text.data() + from;
+        const char* last = text.data() + comma;
+        auto [p, ec] = std::from_chars(first, last, v);
+        if (first == last || ec != std::errc{} || p != last || v < 0 || v > 1'000'000'000) return std::nullopt;
+        out.push_back(v);
+        if (comma == text.size()) break;
+        from = comma + 1;
+    }
+    return out;
 }
 
 bool mail_address_ok(const std::string& address) {

@@ -146,7 +146,25 @@ struct AccountSettings {
     std::string smtp_user;
     std::string smtp_password;
     std::function<std::string()> challenge_text;  // null = random answers (tests fix them)
+    int free_renames = 3;                  // name changes that cost nothing...
+    std::int64_t rename_price = 500;       // ...then each one costs these chips
 };
+
+// The daily, weekly and monthly leagues: their calendar, how often the lists are rebuilt, prizes.
+struct LeagueSettings {
+    int utc_offset_minutes = 210;          // where the leagues' midnight falls (Tehran by default)
+    int week_start = 6;                    // 0 Sunday ... 6 Saturday
+    std::int64_t rebuild_ms = 30'000;      // current lists are rebuilt this often
+    std::size_t list_size = 200;           // players per list in a snapshot
+    std::size_t snapshots_kept = 8;        // older snapshots of each kind are deleted
+    // Prizes in chips for places 1, 2, ... of a finished league, comma-separated.
+    std::string prizes_day = "1000,600,400,200,200,100,100,100,100,100";
+    std::string prizes_week = "5000,3000,2000,1000,1000,500,500,500,500,500";
+    std::string prizes_month = "20000,12000,8000,4000,4000,2000,2000,2000,2000,2000";
+};
+
+// The numbers of a prize list ("1000,600,..."); nullopt unless every entry is a whole number >= 0.
+std::optional<std::vector<std::int64_t>> parse_prize_list(const std::string& text);
 
 struct Config {
     std::string data_dir;           // certificate, pin and database live here
@@ -157,6 +175,7 @@ struct Config {
     Limits limits;
     GameSettings game;
     AccountSettings accounts;
+    LeagueSettings leagues;
     std::shared_ptr<const Clock> clock;  // null = the system clock
     LogFn log;                           // null = lines to stderr
     bool manual_io = false;              // no service threads for UDP: the caller pumps with poll()

@@ -5,7 +5,9 @@
 #include <thread>
 
 #include "service/accounts/accounts.h"
+#include "service/accounts/profile.h"
 #include "service/game/quick_play.h"
+#include "service/leagues/leagues.h"
 #include "service/lobby/lobby_tables.h"
 #include "service/admin/admin.h"
 #include "service/rewards/rewards.h"
@@ -66,6 +68,11 @@ Service::Service(Config config)
     // The rooms take over leaving and end requests, and hand quick-play tables to the runner.
     rooms_ = std::make_unique<Rooms>(*hub_, *storage_, config_.game, config_.log, quick_play_->runner());
     rooms_->install();
+    leagues_ = std::make_unique<Leagues>(*storage_, config_.leagues, *config_.clock, config_.log);
+    leagues_->install(*hub_);
+    profiles_ = std::make_unique<Profiles>(Profiles::Context{
+        *storage_, config_.accounts, config_.log, [this](UserId u) { return leagues_->profile_ranks(u); }});
+    profiles_->install(*hub_);
     themes_ = std::make_unique<Themes>(*hub_, *storage_, *rooms_, config_.log);
     themes_->install();
     // The lobby lists, creates and enters the rooms' tables.
@@ -129,6 +136,7 @@ Started Service::start() {
     HttpsRoutes routes;
     routes.forms.emplace_back("appup", [ctx](const FormFields& form, const std::string&) { return appup(form, ctx); });
     accounts_->add_routes(routes);
+    leagues_->add_routes(routes);
     rt_->https = std::make_unique<HttpsServer>(rt_->identity, config_.limits, *limit_log_, config_.log, std::move(routes));
     st.https_port = rt_->https->bind(config_.host, config_.https_port);
     st.base_url = "https://" + join_host_port(reachable_host(config_.host), st.https_port) + "/";

@@ -13,6 +13,8 @@
 namespace service {
 
 class Accounts;
+class Leagues;
+class Profiles;
 class QuickPlay;
 class Themes;
 class Rooms;
@@ -84,6 +86,12 @@ public:
         std::lock_guard lock(mu_);
         return f(*quick_play_);
     }
+    // Runs `f` with the leagues under the service's lock (inspection, tests).
+    template <class F>
+    auto with_leagues(F&& f) {
+        std::lock_guard lock(mu_);
+        return f(*leagues_);
+    }
     // Runs `f` with the table rooms under the service's lock (inspection, tests).
     template <class F>
     auto with_rooms(F&& f) {
@@ -104,6 +112,8 @@ private:
     std::unique_ptr<Hub> hub_;
     std::mutex mu_;
     std::unique_ptr<QuickPlay> quick_play_;
+    std::unique_ptr<Leagues> leagues_;
+    std::unique_ptr<Profiles> profiles_;
     std::unique_ptr<Rooms> rooms_;
     std::unique_ptr<LobbyTables> lobby_;
     std::unique_ptr<Themes> themes_;  // reads the rooms

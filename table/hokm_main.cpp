@@ -224,7 +224,11 @@ void hokm__main::set_spinner_msg_box(spinner_*, message_Box*, Panel* pnl_level, 
 }
 
 void hokm__main::profile(const std::string& data) {
-    if (hooks.profile) hooks.profile(data);
+    // The table room's profile view when there is one, else the shared profile button.
+    if (hooks.profile)
+        hooks.profile(data);
+    else if (manager_ && manager_->hooks.table_profile)
+        manager_->hooks.table_profile(data);
 }
 
 void hokm__main::theme_data_receive(const std::string& sender, const std::string& t) {

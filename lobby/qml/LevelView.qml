@@ -1,7 +1,7 @@
 import QtQuick
 
-// The level bar: level and score with the progress to the next level (or the menu button while no
-// game is chosen), and the chips. Along the bottom of the lobby, under the title's way; along the
+// The level bar: the account menu's button, level and score with the progress to the next level
+// (once a game is chosen), and the chips. Along the bottom of the lobby, under the title's way; along the
 // top of a table, where the hand does not lie.
 Item {
     id: root
@@ -31,10 +31,19 @@ Item {
             spacing: 18
             layoutDirection: root.rtl ? Qt.RightToLeft : Qt.LeftToRight
 
-            // Level progress, or the account menu button in its place.
+            // The account menu's button, always there.
+            KButton {
+                id: menuButton
+                anchors.verticalCenter: parent.verticalCenter
+                width: 88; height: 72
+                primary: false
+                model: controller ? controller.btn_menu : null
+                captionSize: 36
+            }
+            // Level progress once a game is chosen.
             Item {
                 id: progress
-                width: parent.width - chips.width - parent.spacing
+                width: parent.width - chips.width - menuButton.width - 2 * parent.spacing
                 height: parent.height
                 Column {
                     visible: controller && controller.pnl_level_score.active
@@ -83,14 +92,6 @@ Item {
                             wrapMode: Text.NoWrap
                         }
                     }
-                }
-                KButton {
-                    anchors.verticalCenter: parent.verticalCenter
-                    x: root.rtl ? parent.width - width : 0
-                    width: 88; height: 72
-                    primary: false
-                    model: controller ? controller.btn_menu : null
-                    captionSize: 36
                 }
             }
 

@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::size_t kChallengeLength = 5;
 constexpr std::size_t kTrackedKeys = 20'000;  // per counter: addresses and e-mail addresses followed
-constexpr std::size_t kSignupQueue = 64;
+constexpr std::size_t kSignupQueue = Accounts::kQueuedJobs;
 constexpr std::int64_t kMinuteMs = 60'000;
 
 // Challenges are bound to who asked: a device for a new guest, a sid for a password reset.
@@ -122,6 +122,8 @@ Accounts::Accounts(AccountsContext ctx)
                          kTrackedKeys),
       failures_by_address_(ctx_.config.accounts.signin_failures_per_address, ctx_.config.accounts.signin_window_ms,
                            kTrackedKeys),
+      password_failures_(ctx_.config.accounts.signin_failures_per_email, ctx_.config.accounts.signin_window_ms,
+                         kTrackedKeys),
       worker_(kSignupQueue) {
     const AccountSettings& a = ctx_.config.accounts;
     if (a.smtp_url.empty())
@@ -371,6 +373,7 @@ PageReply Accounts::reset_submit(const FormFields& fields) {
 }
 
 void Accounts::install(Hub& hub) {
+    install_password_change(hub);
     hub.handle("am_i_a_member", [this](RequestContext& ctx) {
         ctx.reply(net::OrderedJson{{"part", "am_i_a_member"}, {"member", ctx_.storage.is_member(ctx.session.user) ? 1 : 0}});
     });

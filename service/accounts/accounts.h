@@ -61,6 +61,9 @@ struct AccountsEndpoints {
 //   failure; 10 the address belongs to a member. While the mail is on its way 11 is pushed (and
 //   pushed again every couple of seconds), then the answer follows with the request's cc.
 // "am_i_a_member" (datagram): member 1 once the user has a confirmed address.
+// "change_pass" (datagram: pass, pass_new): "change_pass" once the current password verified and
+//   the new one (8 to 20 characters) is set; "change_pass_3" otherwise, also for a guest and past
+//   the failure limit (as for sign-in, per user). The work runs on the worker; the answer follows.
 // Pages: GET confirm?t= confirms a registration; GET reset?t= shows the new-password form and
 // POST reset sets it. Tokens are single-use and expire.
 class Accounts {
@@ -69,6 +72,8 @@ public:
     ~Accounts();
     Accounts(const Accounts&) = delete;
     Accounts& operator=(const Accounts&) = delete;
+
+    static constexpr std::size_t kQueuedJobs = 64;  // registrations and password changes waiting
 
     void install(Hub& hub);
     void set_endpoints(AccountsEndpoints endpoints);
@@ -86,6 +91,9 @@ public:
 
 private:
     struct SignupJob;
+    struct PasswordJob;
+    void install_password_change(Hub& hub);
+    void run_password_change(PasswordJob& job);
     std::optional<std::string> issue_challenge(const std::string& holder, const std::string& remote);
     HttpReply with_new_challenge(int res, const std::string& holder, const std::string& remote);
     HttpReply too_old() const;
@@ -98,6 +106,7 @@ private:
     WindowCounter challenge_rate_;
     WindowCounter failures_by_email_;
     WindowCounter failures_by_address_;
+    WindowCounter password_failures_;  // wrong current passwords of a password change, by user
     std::unique_ptr<MailSender> mail_;
     AccountsEndpoints endpoints_;
     SerialWorker worker_;

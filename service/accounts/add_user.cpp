@@ -7,19 +7,12 @@
 #include "service/accounts/add_user.h"
 #include "service/accounts/email_address.h"
 #include "service/accounts/password.h"
+#include "service/accounts/profile.h"
 #include "service/config.h"
 #include "service/storage/storage.h"
 
 namespace service {
 namespace {
-
-bool name_ok(const std::string& n) {
-    if (n.size() < 3 || n.size() > 30) return false;
-    for (char c : n)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_'))
-            return false;
-    return true;
-}
 
 std::string usage() {
     return "Usage: kestrelo-service add-user --data-dir DIR --email ADDRESS [--name NAME] [--admin]\n"
@@ -81,7 +74,7 @@ int add_user(const AddUserCommand& c, const std::string& password, std::ostream&
         err << "add-user: " << c.email << " is not an e-mail address the client accepts\n";
         return 2;
     }
-    if (!c.name.empty() && !name_ok(c.name)) {
+    if (!c.name.empty() && !user_name_ok(c.name)) {
         err << "add-user: a name is 3 to 30 letters, digits, \".\" and \"_\"\n";
         return 2;
     }

@@ -202,7 +202,10 @@ void TableRunner::finish(GameTable& t, const hokm::GameEnd& end, std::int64_t no
             const bool won = hokm::team_of(p) == end.winner;
             c.score_delta = won ? row.win_score : -static_cast<std::int64_t>(row.lose_score);
             c.chips_delta = won ? row.win_chips : 0;
+            c.won = won;
         }
+        c.kots = end.kots[static_cast<std::size_t>(hokm::team_of(p))];
+        c.hakem_kots = end.hakem_kots[static_cast<std::size_t>(hokm::team_of(p))];
         const auto u = storage_.find_user(s.user);
         c.level = level_after(u ? u->level : s.level, (u ? u->score : 0) + c.score_delta);
         t.standing.push_back(c);

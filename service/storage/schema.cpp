@@ -89,6 +89,65 @@ CREATE INDEX games_by_table ON games(table_id);
 )sql",
         // 3 -> 4: rewarded videos: one row per grant the service gave, credited at most once.
         kRewardsMigration,
+        // 4 -> 5: what a profile shows (wins, kots, renames, when a game last changed the standing)
+        // and the leagues: a row per win, the places of finished leagues, their cups and claimed
+        // prizes, and the published lists.
+        R"sql(
+ALTER TABLE users ADD COLUMN renames INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE users ADD COLUMN wins INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE users ADD COLUMN kots INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE users ADD COLUMN hakem_kots INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE users ADD COLUMN score_ms INTEGER;
+CREATE INDEX users_by_lower_name ON users(lower(name));
+CREATE TABLE league_wins (
+  id      INTEGER PRIMARY KEY AUTOINCREMENT,
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  game_id INTEGER NOT NULL,
+  score   INTEGER NOT NULL,
+  won_ms  INTEGER NOT NULL
+);
+CREATE INDEX league_wins_by_time ON league_wins(won_ms);
+CREATE TABLE league_places (
+  kind       INTEGER NOT NULL,
+  period     INTEGER NOT NULL,
+  place      INTEGER NOT NULL,
+  user_id    INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  score      INTEGER NOT NULL,
+  reached_ms INTEGER NOT NULL,
+  PRIMARY KEY (kind, period, place)
+);
+CREATE INDEX league_places_by_user ON league_places(user_id, kind, period);
+CREATE TABLE league_cups (
+  kind       INTEGER NOT NULL,
+  period     INTEGER NOT NULL,
+  cup        INTEGER NOT NULL,
+  user_id    INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  awarded_ms INTEGER NOT NULL,
+  PRIMARY KEY (kind, period, cup)
+);
+CREATE TABLE league_claims (
+  kind       INTEGER NOT NULL,
+  period     INTEGER NOT NULL,
+  user_id    INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  award      INTEGER NOT NULL,
+  claimed_ms INTEGER NOT NULL,
+  PRIMARY KEY (kind, period, user_id)
+);
+CREATE TABLE league_closed (
+  kind   INTEGER PRIMARY KEY,
+  period INTEGER NOT NULL
+);
+CREATE TABLE league_snapshots (
+  kind        TEXT    NOT NULL,
+  number      INTEGER NOT NULL,
+  data        TEXT    NOT NULL,
+  award_day   TEXT    NOT NULL DEFAULT '',
+  award_week  TEXT    NOT NULL DEFAULT '',
+  award_month TEXT    NOT NULL DEFAULT '',
+  created_ms  INTEGER NOT NULL,
+  PRIMARY KEY (kind, number)
+);
+)sql",
     };
     return kMigrations;
 }

@@ -155,6 +155,62 @@ struct StandingChange {
     std::int64_t score_delta = 0;
     std::int64_t chips_delta = 0;
     int level = 1;  // the level after the game
+    bool won = false;    // his side won (a game ended by agreement has no winner)
+    int kots = 0;        // hands his side won seven to none
+    int hakem_kots = 0;  // of those, hands where the other side held the trump
+};
+
+struct UserStats {
+    std::int64_t wins = 0;
+    std::int64_t kots = 0;
+    std::int64_t hakem_kots = 0;
+    int renames = 0;  // name changes made so far
+};
+
+struct RenameResult {
+    enum class Outcome { renamed, not_member, name_taken, short_of_chips };
+    Outcome outcome = Outcome::not_member;
+    std::int64_t chips = 0;  // after the change
+    int renames = 0;         // after the change
+};
+
+// A player's place in a league or ranking as the lists show it.
+struct LeagueStanding {
+    UserId user = 0;
+    std::string name;
+    int level = 1;
+    std::int64_t score = 0;
+    std::int64_t reached_ms = 0;
+};
+
+struct LeaguePlace {
+    int place = 0;  // 1 is the best
+    LeagueStanding standing;
+};
+
+struct LeagueCup {
+    std::int64_t period = 0;
+    int cup = 1;  // 1 gold, 2 silver, 3 bronze
+    UserId user = 0;
+    std::string name;
+    int level = 1;
+    std::int64_t awarded_ms = 0;
+};
+
+// A published list: 'C' the running leagues and the overall ranking, 'P' the finished leagues
+// and the cups, with the prize lists of the finished leagues.
+struct LeagueSnapshot {
+    char kind = 'C';
+    std::int64_t number = 0;
+    std::string data;
+    std::string award_day, award_week, award_month;
+    std::int64_t created_ms = 0;
+};
+
+struct PrizeClaim {
+    enum class Outcome { paid, already_paid, unknown_user };
+    Outcome outcome = Outcome::unknown_user;
+    std::int64_t chips = 0;  // after the claim
 };
 
 // A game as stored.
@@ -279,6 +335,39 @@ public:
     };
     OpenGamesEnded end_open_games(const std::string& result, std::int64_t now_ms);
 
+    // --- profiles (storage_profiles.cpp) ---------------------------------------------------------
+    // What a profile shows beyond the user row; nullopt for an unknown user.
+    std::optional<UserStats> user_stats(UserId user);
+    // A member's new name and its price in one transaction (see RenameResult). `price` is what this
+    // change costs once the user's free ones are used up.
+    RenameResult rename_user(UserId user, const std::string& name, int free_renames, std::int64_t price);
+    // The member's password hash; empty for a guest or an unknown user.
+    std::string password_hash(UserId user);
+    bool set_password(UserId user, const std::string& password_hash);
+
+    // --- leagues (storage_leagues.cpp) -----------------------------------------------------------
+    // Everyone who won in [from_ms, to_ms): the sum of his wins' scores, best first (ties: who
+    // reached his score last, then the lower id).
+    std::vector<LeagueStanding> league_standings(std::int64_t from_ms, std::int64_t to_ms);
+    // Humans who have finished a game, by score (ties: who reached it last, then the lower id).
+    std::vector<LeagueStanding> overall_standings();
+    // The period a league kind closed last; nullopt before the first.
+    std::optional<std::int64_t> league_closed(int kind);
+    // Closes `period` of league `kind` in one transaction: its places, cups for places 1 to 3
+    // (awarded at `cup_ms`), and the kind's last closed period.
+    void close_league(int kind, std::int64_t period, const std::vector<LeagueStanding>& places, std::int64_t cup_ms);
+    // The places of a closed league, best first.
+    std::vector<LeaguePlace> league_places(int kind, std::int64_t period);
+    // Every cup of a kind, newest first.
+    std::vector<LeagueCup> league_cups(int kind);
+    // Publishes a snapshot under the next number of its kind, keeping the newest `keep`.
+    std::int64_t add_league_snapshot(const LeagueSnapshot& snapshot, std::size_t keep);
+    std::optional<LeagueSnapshot> league_snapshot(char kind, std::int64_t number);
+    std::optional<LeagueSnapshot> latest_league_snapshot(char kind);
+    // Pays `award` chips for the user's place in a closed league, at most once per user and league,
+    // in one transaction.
+    PrizeClaim claim_league_prize(int kind, std::int64_t period, UserId user, std::int64_t award, std::int64_t now_ms);
+
     // Rewarded videos, each one transaction. A new grant replaces the user's unused ones; a claim
     // uses its grant up whatever the outcome and credits only within the waits and caps.
     AdGrant ad_grant(UserId user, DeviceId device, const std::string& token, const AdPolicy& policy, std::int64_t now_ms);
@@ -305,6 +394,8 @@ private:
     // A new device of `user` holding the request's second secret; its id.
     std::int64_t add_device(UserId user, const EntryRequest& r);
     bool sid_in_use(const std::string& sid);
+    // Inside finish_game's transaction: the players' wins and kots, and a league row per win.
+    void record_game_for_leagues(std::int64_t game_id, const std::vector<StandingChange>& changes, std::int64_t now_ms);
     // Inside a transaction: the wait before the next credit for the user and the device.
     std::int64_t ad_wait_locked(UserId user, DeviceId device, const AdPolicy& policy, std::int64_t now_ms);
     std::mutex mu_;

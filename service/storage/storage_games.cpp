@@ -111,6 +111,7 @@ bool Storage::finish_game(std::int64_t game_id, const std::vector<StandingChange
         st.bind(1, c.score_delta).bind(2, c.chips_delta).bind(3, std::int64_t{c.level}).bind(4, c.user);
         st.run();
     }
+    record_game_for_leagues(game_id, changes, now_ms);
     tx.commit();
     return true;
 }

@@ -182,7 +182,10 @@ TEST_F(ScriptedClientTest, EveryOtherHttpsRequestGetsAClearErrorRecord) {
         {"sign-in without its fields", [&] { return cli.Post("/signin", "email=a", form); }, 400},
         {"guest picture without a device", [&] { return cli.Post("/IamANewUser", "_v=20", form); }, 400},
         {"sign-in without a form", [&] { return cli.Post("/signin", "{}", "application/json"); }, 415},
-        {"leagues not here yet", [&] { return cli.Post("/RankC12", "x=1", form); }, 200},
+        {"a league list without its number", [&] { return cli.Post("/RankC", "", form); }, 404},
+        {"a league list numbered in letters", [&] { return cli.Post("/RankP1x", "", form); }, 404},
+        {"a league list with a sign", [&] { return cli.Post("/RankC-1", "", form); }, 404},
+        {"a league list numbered past 18 digits", [&] { return cli.Post("/RankC1234567890123456789", "", form); }, 404},
     };
     for (const auto& c : cases) {
         auto res = c.call();

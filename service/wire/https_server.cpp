@@ -361,9 +361,17 @@ Response HttpsServer::Impl::route(const HttpRequest& r) const {
                 add_fields(r.body, fields);
                 return page(handler(fields));
             }
-            // League endpoints exist in the protocol but not in this service yet.
-            if (r.path.rfind("/RankC", 0) == 0 || r.path.rfind("/RankP", 0) == 0)
-                return record(error_record(200, "not available"));
+            // Route names are plain words; a number of 1 to 18 decimal digits is all that may follow them.
+            for (const auto& [name, handler] : routes.numbered) {
+                const std::string prefix = "/" + name;
+                if (r.path.rfind(prefix, 0) != 0) continue;
+                const std::string digits = r.path.substr(prefix.size());
+                if (digits.empty() || digits.size() > 18 ||
+                    digits.find_first_not_of("0123456789") != std::string::npos)
+                    continue;
+                const RecordReply reply = handler(std::stoll(digits));
+                return Response{reply.status, "application/json", reply.json, {}};
+            }
         } else if (r.method == "GET") {
             for (const auto& [name, handler] : routes.get_pages)
                 if (r.path == "/" + name) return page(handler(fields));

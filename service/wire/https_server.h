@@ -29,10 +29,19 @@ struct PageReply {
 };
 using PageHandler = std::function<PageReply(const FormFields& fields)>;
 
+// A route's own JSON record, for answers that are more than an `http_res`.
+struct RecordReply {
+    int status = 200;
+    std::string json;
+};
+// POST /NAME followed by a number of 1 to 18 decimal digits; anything else after the name is not found.
+using NumberedHandler = std::function<RecordReply(std::int64_t number)>;
+
 struct HttpsRoutes {
     std::vector<std::pair<std::string, FormHandler>> forms;       // POST /NAME
     std::vector<std::pair<std::string, PageHandler>> get_pages;   // GET /NAME (fields from the query)
     std::vector<std::pair<std::string, PageHandler>> post_pages;  // POST /NAME (fields from the form)
+    std::vector<std::pair<std::string, NumberedHandler>> numbered;  // POST /NAME<digits>
 };
 
 // The HTTPS side: the routes given, and a clear error record (`http_res` with result 1) for

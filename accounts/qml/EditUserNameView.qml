@@ -1,0 +1,27 @@
+import QtQuick
+
+// The name change: the name as it is now, to edit.
+FormCard {
+    id: root
+    property var controller
+    title: controller ? controller.txt_title : null
+
+    KInput {
+        width: parent.width
+        model: root.controller ? root.controller.input_name : null
+    }
+    KText {
+        width: parent.width
+        model: root.controller ? root.controller.txt_error : null
+        visible: model ? model.active && model.text !== "" : false
+        color: Style.danger
+        font.pixelSize: Style.smallSize
+    }
+    Row {
+        width: parent.width
+        spacing: 24
+        layoutDirection: root.controller && root.controller.txt_title.rtl ? Qt.RightToLeft : Qt.LeftToRight
+        KButton { width: (parent.width - parent.spacing) * 0.6; height: 96; model: root.controller ? root.controller.btn_ok : null }
+        KButton { width: (parent.width - parent.spacing) * 0.4; height: 96; primary: false; model: root.controller ? root.controller.btn_cancel : null }
+    }
+}
