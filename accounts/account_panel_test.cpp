@@ -319,6 +319,24 @@ TEST(AccountMenu, TheLevelBarsButtonOpensItAndEachEntryClosesItFirst) {
     menu.sound()->click();
     EXPECT_EQ(settings, 1);
     EXPECT_EQ(sound, 1);
+    // The free chips, the walkthrough and (for an administrator only) his tools, once their features are there.
+    int coin = 0, walkthrough = 0, admin = 0, names = 0;
+    s.core().hooks.free_coin_open = [&coin] { ++coin; };
+    s.core().hooks.help_walkthrough = [&walkthrough] { ++walkthrough; };
+    s.core().hooks.admin_open = [&admin] { ++admin; };
+    s.core().hooks.table_names_open = [&names] { ++names; };
+    menu.show();
+    EXPECT_FALSE(menu.admin()->active() || menu.table_names()->active()) << "not an administrator";
+    menu.free_coin()->click();
+    menu.show();
+    menu.help()->click();
+    s.core().admin = 1;
+    menu.show();
+    menu.admin()->click();
+    menu.show();
+    menu.table_names()->click();
+    EXPECT_EQ((std::vector<int>{coin, walkthrough, admin, names}), (std::vector<int>{1, 1, 1, 1}));
+    s.core().admin = 0;
     menu.show();
     menu.about()->click();
     EXPECT_TRUE(s.core().pnl_about_T->shown());
@@ -335,8 +353,8 @@ TEST(AccountMenu, TheLevelBarsButtonOpensItAndEachEntryClosesItFirst) {
     menu.show();
     EXPECT_TRUE(menu.account()->active() && menu.ranking()->active() && menu.sound()->active() && menu.quit()->active());
     EXPECT_FALSE(menu.edit_name()->active() || menu.change_password()->active() || menu.signin()->active() ||
-                 menu.settings()->active())
-        << "the settings panel stays with the lobby";
+                 menu.settings()->active() || menu.free_coin()->active() || menu.help()->active())
+        << "the settings panel, the free chips and the walkthrough stay with the lobby";
 }
 
 TEST(AccountMenu, SigningInWithAnotherAccountKeepsTheSessionsKeysUntilAccepted) {

@@ -33,6 +33,15 @@ menu_signIn::menu_signIn(QObject* parent) : AccountForm("pnl_menu", QUrl("qrc:/K
     entry(btn_sound_, [this] {
         if (manager->hooks.sound_open) manager->hooks.sound_open();
     });
+    const auto hook = [this](std::function<void()> mysocket::Hooks::*h) {
+        return [this, h] {
+            if (manager->hooks.*h) (manager->hooks.*h)();
+        };
+    };
+    entry(btn_free_coin_, hook(&mysocket::Hooks::free_coin_open));
+    entry(btn_help_, [this] { manager->help_show(); });
+    entry(btn_admin_, hook(&mysocket::Hooks::admin_open));
+    entry(btn_table_names_, hook(&mysocket::Hooks::table_names_open));
     entry(btn_about_, [this] {
         if (manager->pnl_about_T) manager->pnl_about_T->show();
     });
@@ -70,11 +79,16 @@ void menu_signIn::set_rtl() {
     btn_ranking_.caption()->set_text(messages::ranking[lang]);
     btn_settings_.caption()->set_text(messages::language[lang]);
     btn_sound_.caption()->set_text(messages::sound[lang]);
+    btn_free_coin_.caption()->set_text(messages::free_coin[lang]);
+    btn_help_.caption()->set_text(messages::help[lang]);
+    btn_admin_.caption()->set_text(messages::users_count[lang]);
+    btn_table_names_.caption()->set_text(messages::table_name[lang]);
     btn_about_.caption()->set_text(messages::about[lang]);
     btn_quit_.caption()->set_text(messages::quit[lang]);
     rtl_tmp_set_offset({btn_account_.caption(), btn_edit_name_.caption(), btn_change_password_.caption(),
                         btn_signup_.caption(), btn_signin_.caption(), btn_ranking_.caption(), btn_settings_.caption(),
-                        btn_sound_.caption(), btn_about_.caption(), btn_quit_.caption()},
+                        btn_sound_.caption(), btn_free_coin_.caption(), btn_help_.caption(), btn_admin_.caption(),
+                        btn_table_names_.caption(), btn_about_.caption(), btn_quit_.caption()},
                        lang);
     app_language = lang;
     emit laidOut();
@@ -94,6 +108,12 @@ void menu_signIn::prepare() {
     // The settings panel stays with the lobby; the sound panel goes to a table too.
     btn_settings_.set_active(!table && manager->hooks.settings_open);
     btn_sound_.set_active(static_cast<bool>(manager->hooks.sound_open));
+    // The free chips, the walkthrough and the administrators' tools belong to the lobby.
+    btn_free_coin_.set_active(!table && manager->hooks.free_coin_open);
+    btn_help_.set_active(!table && manager->hooks.help_walkthrough);
+    const bool admin = !table && manager->admin == 1;
+    btn_admin_.set_active(admin && manager->hooks.admin_open);
+    btn_table_names_.set_active(admin && manager->hooks.table_names_open);
 }
 
 void menu_signIn::own_profile() {

@@ -12,7 +12,8 @@ class Forgot_password;
 
 // The account menu of the level bar's menu button: the account panel, the name and password
 // changes (a guest's sign-up instead), signing in with another account, the rankings, the settings
-// and sound panels (once their feature is there), about and quit. At a table it holds what a player
+// and sound panels, the free chips, the walkthrough, the administrators' tools (each once its feature
+// is there), about and quit. At a table it holds what a player
 // may do there: the account panel, the rankings, the sound, about and quit.
 class menu_signIn : public AccountForm {
     Q_OBJECT
@@ -26,6 +27,10 @@ class menu_signIn : public AccountForm {
     Q_PROPERTY(kestrelo::ui::Button* btn_ranking READ ranking CONSTANT)
     Q_PROPERTY(kestrelo::ui::Button* btn_settings READ settings CONSTANT)
     Q_PROPERTY(kestrelo::ui::Button* btn_sound READ sound CONSTANT)
+    Q_PROPERTY(kestrelo::ui::Button* btn_free_coin READ free_coin CONSTANT)
+    Q_PROPERTY(kestrelo::ui::Button* btn_help READ help CONSTANT)
+    Q_PROPERTY(kestrelo::ui::Button* btn_admin READ admin CONSTANT)
+    Q_PROPERTY(kestrelo::ui::Button* btn_table_names READ table_names CONSTANT)
     Q_PROPERTY(kestrelo::ui::Button* btn_about READ about CONSTANT)
     Q_PROPERTY(kestrelo::ui::Button* btn_quit READ quit CONSTANT)
     Q_PROPERTY(bool atTable READ at_table NOTIFY sceneChanged)
@@ -45,6 +50,10 @@ public:
     ui::Button* ranking() { return &btn_ranking_; }
     ui::Button* settings() { return &btn_settings_; }
     ui::Button* sound() { return &btn_sound_; }
+    ui::Button* free_coin() { return &btn_free_coin_; }
+    ui::Button* help() { return &btn_help_; }
+    ui::Button* admin() { return &btn_admin_; }
+    ui::Button* table_names() { return &btn_table_names_; }
     ui::Button* about() { return &btn_about_; }
     ui::Button* quit() { return &btn_quit_; }
     bool at_table() const { return scene() == SceneId::table; }
@@ -64,7 +73,7 @@ private:
     Signin* signin_ = nullptr;
     Forgot_password* forgot_ = nullptr;
     ui::Button btn_account_, btn_edit_name_, btn_change_password_, btn_signup_, btn_signin_, btn_ranking_, btn_settings_,
-        btn_sound_, btn_about_, btn_quit_;
+        btn_sound_, btn_free_coin_, btn_help_, btn_admin_, btn_table_names_, btn_about_, btn_quit_;
 };
 
 }  // namespace kestrelo

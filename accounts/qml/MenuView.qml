@@ -34,8 +34,9 @@ Item {
                 Repeater {
                     model: controller ? [controller.btn_account, controller.btn_edit_name, controller.btn_change_password,
                                          controller.btn_signup, controller.btn_signin, controller.btn_ranking,
-                                         controller.btn_settings, controller.btn_sound, controller.btn_about,
-                                         controller.btn_quit] : []
+                                         controller.btn_settings, controller.btn_sound, controller.btn_free_coin,
+                                         controller.btn_help, controller.btn_admin, controller.btn_table_names,
+                                         controller.btn_about, controller.btn_quit] : []
                     delegate: KButton {
                         required property var modelData
                         required property int index
