@@ -152,6 +152,12 @@ struct WindowedTable {
         view->setSize(units);
         window.show();
     }
+    // The render thread may still be preparing a frame of the 3-D scene: hiding the window waits for
+    // it, so the view is not destroyed under it.
+    ~WindowedTable() {
+        window.hide();
+        view.reset();
+    }
     // A point of the canvas (the camera's pixels), in the window.
     QPointF at_f(QPointF canvas_point) const { return view->mapToScene(canvas_point); }
     QPoint at(QPointF canvas_point) const { return at_f(canvas_point).toPoint(); }
