@@ -152,10 +152,10 @@ TEST(LobbyViews, TheTableListTheCreationFormAndTheTablePanelsShowTheirController
     EXPECT_TRUE(read_only.contains("Table rules")) << read_only.join('|').toStdString();
     EXPECT_TRUE(read_only.contains("6"));
     EXPECT_FALSE(read_only.contains(messages::bikhial[App_Language::English])) << "one OK for a member";
-    const QStringList spec = shown_texts(f.create(&info).get());
-    EXPECT_TRUE(spec.contains("Table specification")) << spec.join('|').toStdString();
-    EXPECT_TRUE(spec.contains("Ours"));
-    EXPECT_TRUE(spec.contains(messages::bikhial[App_Language::English]));
+    const QStringList info_texts = shown_texts(f.create(&info).get());
+    EXPECT_TRUE(info_texts.contains("Table specification")) << info_texts.join('|').toStdString();
+    EXPECT_TRUE(info_texts.contains("Ours"));
+    EXPECT_TRUE(info_texts.contains(messages::bikhial[App_Language::English]));
 
     for (const auto& w : f.warnings) ADD_FAILURE() << w.toString().toStdString();
 }
