@@ -254,6 +254,7 @@ void mysocket::gameIconTouch(game_Current gameName) {
 void mysocket::table_list_show(game_Current game) {
     if (hooks.table_list_show) {
         hooks.table_list_show(game);
+        if (hooks.table_list_shown) hooks.table_list_shown();
         return;
     }
     // Without a table list the games list is the way to a game's tables: it carries Hokm's quick

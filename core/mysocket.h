@@ -291,6 +291,7 @@ public:
         std::function<void(game_mother& table)> table_opened;
         std::function<void()> help_walkthrough;   // opens the walkthrough (help_show)
         std::function<void()> free_coin_open;     // the chips on the level bar were touched
+        std::function<void()> table_list_shown;   // a table list came up (the tutorial's first step)
         std::function<void()> admin_open;         // the main menu's administrator entry
         std::function<void()> table_names_open;   // the main menu's table-names entry (administrators)
     } hooks;

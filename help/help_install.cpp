@@ -36,6 +36,7 @@ HelpPanels* install_help(MainScene& scene) {
         if (before) before(res);
         tutorial->check(m.i_am_guest == 0);
     };
+    m.hooks.table_list_shown = [tutorial] { tutorial->pnl_tables_show(); };
     m.hooks.tutorial_level = [tutorial](int level) {
         if (level > 2 && tutorial->active()) tutorial->set_pp_1();
     };

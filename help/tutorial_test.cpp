@@ -144,3 +144,21 @@ TEST(Tutorial, TipsShowTheirColoursAndEscapeTheRest) {
 
 }  // namespace
 }  // namespace kestrelo::testing
+
+namespace kestrelo::testing {
+namespace {
+
+TEST(Tutorial, ATableListComingUpShowsItsStepOnce) {
+    TutorialFixture x;
+    int lists = 0;
+    x.f.core().hooks.table_list_show = [&lists](game_Current) { ++lists; };
+    x.f.core().gameIconTouch(game_Current::hokm);
+    EXPECT_EQ(lists, 1);
+    EXPECT_EQ(x.t.tip_key(), std::string("help_in_g_1"));
+    x.t.btn_ok_onclick();
+    x.f.core().gameIconTouch(game_Current::hokm);
+    EXPECT_FALSE(x.t.tip_shown());
+}
+
+}  // namespace
+}  // namespace kestrelo::testing
