@@ -8,6 +8,10 @@
 
 #include "accounts/accounts.h"
 #include "core/core_fixture.h"
+#include "tests/support/shown_texts.h"
+
+using kestrelo::testing::shown_texts;
+using kestrelo::testing::visible_items;
 
 Q_IMPORT_QML_PLUGIN(Kestrelo_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_AccountsPlugin)
@@ -15,21 +19,6 @@ Q_IMPORT_QML_PLUGIN(Kestrelo_AccountsPlugin)
 using namespace kestrelo;
 
 namespace {
-
-void visible_items(QQuickItem* item, std::vector<QQuickItem*>& out) {
-    if (!item->isVisible()) return;
-    out.push_back(item);
-    for (QQuickItem* c : item->childItems()) visible_items(c, out);
-}
-
-QStringList shown_texts(QObject* root) {
-    std::vector<QQuickItem*> items;
-    visible_items(qobject_cast<QQuickItem*>(root), items);
-    QStringList out;
-    for (QQuickItem* i : items)
-        if (i->metaObject()->indexOfProperty("text") >= 0) out << i->property("text").toString();
-    return out;
-}
 
 }  // namespace
 

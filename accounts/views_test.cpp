@@ -15,6 +15,10 @@
 #include "engine/scenes.h"
 #include "engine/secret_store.h"
 #include "net/memory_socket.h"
+#include "tests/support/shown_texts.h"
+
+using kestrelo::testing::shown_texts;
+using kestrelo::testing::visible_items;
 
 Q_IMPORT_QML_PLUGIN(Kestrelo_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_AccountsPlugin)
@@ -57,21 +61,6 @@ struct ViewFixture {
 };
 
 // Every visible item under `root` (the view's own items and those its repeaters made).
-void visible_items(QQuickItem* item, std::vector<QQuickItem*>& out) {
-    if (!item->isVisible()) return;
-    out.push_back(item);
-    for (QQuickItem* c : item->childItems()) visible_items(c, out);
-}
-
-QStringList shown_texts(QObject* root) {
-    std::vector<QQuickItem*> items;
-    visible_items(qobject_cast<QQuickItem*>(root), items);
-    QStringList out;
-    for (QQuickItem* i : items)
-        if (i->metaObject()->indexOfProperty("text") >= 0) out << i->property("text").toString();
-    return out;
-}
-
 QObject* input_of(QObject* root, const QString& text) {
     for (QObject* o : root->findChildren<QObject*>())
         if (QString(o->metaObject()->className()).startsWith("QQuickTextInput") && o->property("text").toString() == text)

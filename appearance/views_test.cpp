@@ -7,6 +7,7 @@
 #include <QQuickItem>
 
 #include "appearance_fixture.h"
+#include "tests/support/shown_texts.h"
 
 Q_IMPORT_QML_PLUGIN(Kestrelo_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_TablePlugin)
@@ -33,21 +34,6 @@ struct ViewFixture : AppearanceFixture {
         return item;
     }
 };
-
-void visible_items(QQuickItem* item, std::vector<QQuickItem*>& out) {
-    if (!item->isVisible()) return;
-    out.push_back(item);
-    for (QQuickItem* c : item->childItems()) visible_items(c, out);
-}
-
-QStringList shown_texts(QObject* root) {
-    std::vector<QQuickItem*> items;
-    visible_items(qobject_cast<QQuickItem*>(root), items);
-    QStringList out;
-    for (QQuickItem* i : items)
-        if (i->metaObject()->indexOfProperty("text") >= 0) out << i->property("text").toString();
-    return out;
-}
 
 }  // namespace
 

@@ -9,6 +9,10 @@
 #include "core/core_fixture.h"
 #include "core/pnl_games.h"
 #include "lobby/lobby.h"
+#include "tests/support/shown_texts.h"
+
+using kestrelo::testing::shown_texts;
+using kestrelo::testing::visible_items;
 
 Q_IMPORT_QML_PLUGIN(Kestrelo_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_LobbyPlugin)
@@ -35,20 +39,6 @@ struct ViewFixture : kestrelo::testing::CoreFixture {
     }
 };
 
-void visible_items(QQuickItem* item, std::vector<QQuickItem*>& out) {
-    if (!item->isVisible()) return;
-    out.push_back(item);
-    for (QQuickItem* c : item->childItems()) visible_items(c, out);
-}
-
-QStringList shown_texts(QObject* root) {
-    std::vector<QQuickItem*> items;
-    visible_items(qobject_cast<QQuickItem*>(root), items);
-    QStringList out;
-    for (QQuickItem* i : items)
-        if (i->metaObject()->indexOfProperty("text") >= 0) out << i->property("text").toString();
-    return out;
-}
 }  // namespace
 
 TEST(LobbyViews, EveryViewLoadsBindsAndShowsItsControllersState) {

@@ -9,6 +9,7 @@
 
 #include "core/messages.h"
 #include "room_fixture.h"
+#include "tests/support/shown_texts.h"
 
 Q_IMPORT_QML_PLUGIN(Kestrelo_CorePlugin)
 Q_IMPORT_QML_PLUGIN(Kestrelo_TablePlugin)
@@ -40,21 +41,6 @@ struct ViewFixture : RoomFixture {
         return out;
     }
 };
-
-void visible_items(QQuickItem* item, std::vector<QQuickItem*>& out) {
-    if (!item->isVisible()) return;
-    out.push_back(item);
-    for (QQuickItem* c : item->childItems()) visible_items(c, out);
-}
-
-QStringList shown_texts(QObject* root) {
-    std::vector<QQuickItem*> items;
-    visible_items(qobject_cast<QQuickItem*>(root), items);
-    QStringList out;
-    for (QQuickItem* i : items)
-        if (i->metaObject()->indexOfProperty("text") >= 0) out << i->property("text").toString();
-    return out;
-}
 
 QQuickItem* named(QObject* root, const char* name) { return root->findChild<QQuickItem*>(name); }
 
