@@ -103,10 +103,37 @@ bool first_policy_may_play(const WorldSeat& seat, int bit) {
     return false;
 }
 
+namespace {
+
+// Whether the hand is settled at a trick's start: a seat holds the best trumps left, so many that
+// its side's tricks with them reach the goal whatever the others do, and the others have a trick
+// (no kot to play for). Then its side has won; the tricks it makes on the way matter little.
+bool settle(World& w) {
+    if (w.trump < 0) return false;
+    const CardSet trumps = lane(w.trump) & ~w.played;
+    if (!trumps) return false;
+    const int left = kTricksPerHand - w.tricks[0] - w.tricks[1];
+    for (int s = 0; s < kSeats; ++s) {
+        const CardSet h = w.hands[static_cast<std::size_t>(s)] & trumps;
+        if (!h || !(h & one(top(trumps)))) continue;
+        const CardSet others = trumps & ~h;
+        const int sure = others ? count(h & above(top(others))) : count(h);
+        const auto t = static_cast<std::size_t>(s & 1);
+        const int theirs = w.tricks[t ^ 1];
+        if (theirs == 0 || theirs + left - sure >= kTricksToWinHand) return false;
+        w.tricks[t] = kTricksToWinHand;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void play_out(World& w, FastRng& rng, int good_team) {
     // The trick on the table, then trick by trick until a side has won the hand.
     while (w.n != 0 && w.hands[static_cast<std::size_t>(w.turn)]) w.follow_card(side_follow(w, good_team, rng));
     while (!w.hand_over() && w.hands[static_cast<std::size_t>(w.turn)]) {
+        if (settle(w)) break;
         w.lead_card(side_lead(w, good_team, rng));
         for (int k = 1; k < kPlaysPerTrick && w.hands[static_cast<std::size_t>(w.turn)]; ++k) w.follow_card(side_follow(w, good_team, rng));
     }
