@@ -84,6 +84,7 @@ public:
         // The cards each seat played from each play on.
         std::array<CardSet, kPlaysPerHand> later{};
         std::array<CardSet, kSeats> from_here{};
+        int leads = 0;
         for (std::size_t i = std::min(view.played.size(), later.size()); i-- > 0;) {
             const SeatPlay& p = view.played[i];
             if (is_valid_code(p.code) && p.seat >= 0 && p.seat < kSeats) from_here[static_cast<std::size_t>(p.seat)] |= one(bit_of(p.code, f.hokm));
@@ -96,25 +97,29 @@ public:
             table.turn = p.seat;
             if (team_of(p.seat) != f.team()) {
                 past_[static_cast<std::size_t>(n_++)] = {WorldSeat(WorldSeat(table), 0, table.played), table.played, b, later[i]};
-                if (table.n == 0) std::swap(past_[static_cast<std::size_t>(leads_++)], past_[static_cast<std::size_t>(n_ - 1)]);
+                if (table.n == 0) std::swap(past_[static_cast<std::size_t>(leads++)], past_[static_cast<std::size_t>(n_ - 1)]);
             }
             table.hands[static_cast<std::size_t>(p.seat)] |= one(b);
             table.play(b);
         }
     }
 
-    bool fits(const std::array<CardSet, kSeats>& hands) const {
+    // The play that ruled a guess out is asked first next time: the same few plays rule out most.
+    bool fits(const std::array<CardSet, kSeats>& hands) {
         for (int i = 0; i < n_; ++i) {
             const Past& p = past_[static_cast<std::size_t>(i)];
             const WorldSeat seat(p.seat, hands[static_cast<std::size_t>(p.seat.me)] | p.later, p.played);
-            if (!first_policy_may_play(seat, p.bit)) return false;
+            if (!first_policy_may_play(seat, p.bit)) {
+                if (i > 0) std::swap(past_[static_cast<std::size_t>(i)], past_[static_cast<std::size_t>(i - 1)]);
+                return false;
+            }
         }
         return true;
     }
 
 private:
     std::array<Past, kPlaysPerHand> past_;
-    int n_ = 0, leads_ = 0;
+    int n_ = 0;
 };
 
 // Deals played before a candidate may be dropped.
@@ -221,7 +226,7 @@ private:
     const Facts& f_;
     const Candidates& cand_;
     const SearchSettings& settings_;
-    const Evidence evidence_;
+    Evidence evidence_;
     const DealGuesser guesser_;
     const HandValues values_;
     FastRng rng_;

@@ -105,26 +105,26 @@ bool first_policy_may_play(const WorldSeat& seat, int bit) {
 
 namespace {
 
-// Whether the hand is settled at a trick's start: a seat holds the best trumps left, so many that
-// its side's tricks with them reach the goal whatever the others do, and the others have a trick
-// (no kot to play for). Then its side has won; the tricks it makes on the way matter little.
+// Whether the hand is settled at a trick's start: the side holding the best trump left holds, in
+// one seat, so many trumps above every trump of the other side that its tricks with them (each
+// falls to its side, partner or not) reach seven whatever the others do, and the others have a
+// trick (no kot to play for). Then that side has won; the tricks it makes on the way matter little.
 bool settle(World& w) {
     if (w.trump < 0) return false;
     const CardSet trumps = lane(w.trump) & ~w.played;
     if (!trumps) return false;
     const int left = kTricksPerHand - w.tricks[0] - w.tricks[1];
-    for (int s = 0; s < kSeats; ++s) {
-        const CardSet h = w.hands[static_cast<std::size_t>(s)] & trumps;
-        if (!h || !(h & one(top(trumps)))) continue;
-        const CardSet others = trumps & ~h;
-        const int sure = others ? count(h & above(top(others))) : count(h);
-        const auto t = static_cast<std::size_t>(s & 1);
-        const int theirs = w.tricks[t ^ 1];
-        if (theirs == 0 || theirs + left - sure >= kTricksToWinHand) return false;
-        w.tricks[t] = kTricksToWinHand;
-        return true;
-    }
-    return false;
+    const CardSet best = one(top(trumps));
+    const int team = (w.hands[1] | w.hands[3]) & best ? 1 : 0;
+    const int theirs = w.tricks[static_cast<std::size_t>(team ^ 1)];
+    if (theirs == 0 || theirs + left - count(trumps) >= kTricksToWinHand) return false;
+    const CardSet a = w.hands[static_cast<std::size_t>(team)] & trumps, b = w.hands[static_cast<std::size_t>(team + 2)] & trumps;
+    const CardSet others = trumps & ~a & ~b;
+    const CardSet above_others = others ? above(top(others)) : trumps;
+    const int sure = std::max(count(a & above_others), count(b & above_others));
+    if (theirs + left - sure >= kTricksToWinHand) return false;
+    w.tricks[static_cast<std::size_t>(team)] = kTricksToWinHand;
+    return true;
 }
 
 }  // namespace
