@@ -178,7 +178,10 @@ bool DealGuesser::attempt(const Plan& p, FastRng& rng, std::array<CardSet, kSeat
     hands[s0] = h0;
     hands[s1] = h1;
     hands[s2] = h2;
-    return repair(hands, p.may, held_, p.pool & ~(h0 | h1 | h2), seats_);
+    // Every card placed: the seats are full exactly when no room is left.
+    const CardSet unplaced = p.pool & ~(h0 | h1 | h2);
+    if (!unplaced) return p.room[0] >= 0 && p.room[1] >= 0 && p.room[2] >= 0 && r0 == take0 && r1 == take1 && r2 == take2;
+    return repair(hands, p.may, held_, unplaced, seats_);
 }
 
 bool DealGuesser::guess(FastRng& rng, std::array<CardSet, kSeats>& hands) const {
