@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <optional>
 
 #include "hokm/bot_facts.h"
 #include "hokm/bot_guess.h"
@@ -22,6 +23,71 @@ double worth(const World& w, int team, const HandValues& values) {
     const bool kot = won ? theirs == 0 : mine == 0;
     return values.of(won, kot) + 0.002 * (mine - theirs);
 }
+
+// The best the searching side can make of a deal's last tricks: its seats choose every card
+// knowing the deal, the others play by the first policy drawing the lots of `rng`. A choice
+// that wins the hand as well as it can still be won ends the search of that seat's cards.
+class Ending {
+public:
+    Ending(int team, const HandValues& values) : team_(team), values_(values) {}
+
+    double best(const World& start, const FastRng& rng) const {
+        World w = start;
+        FastRng r = rng;
+        // The others' cards, and forced ones, up to the side's next choice.
+        for (;;) {
+            if (w.hand_over() || (w.n == 0 && settle(w))) return worth(w, team_, values_);
+            const CardSet hand = w.hands[static_cast<std::size_t>(w.turn)];
+            if (!hand) return worth(w, team_, values_);
+            const CardSet suit = w.n ? hand & lane(bit_suit(w.trick[0])) : 0;
+            const CardSet legal = suit ? suit : hand;
+            if (!(legal & (legal - 1))) {
+                w.play(bottom(legal));
+                continue;
+            }
+            if ((w.turn & 1) != team_) {
+                w.play(first_policy_move(w, r));
+                continue;
+            }
+            const int theirs = w.tricks[static_cast<std::size_t>(team_ ^ 1)];
+            const double enough = values_.of(true, theirs == 0) - 0.03;
+            const CardSet elsewhere = kAllCards & ~hand & ~w.played;
+            // The rules' card first: it often wins already, and the others need not be tried.
+            FastRng lots = r;
+            const int usual = habits_move(w, lots);
+            double top_value = -1e300;
+            if (usual >= 0 && (legal & one(usual))) {
+                World next = w;
+                next.play(usual);
+                top_value = best(next, r);
+                if (top_value >= enough) return top_value;
+            }
+            int prev = -1;
+            for (CardSet c = legal; c; c &= c - 1) {
+                const int b = bottom(c);
+                if (b == usual) {
+                    prev = b;
+                    continue;
+                }
+                // One card of a run: nothing another seat holds lies between.
+                if (prev >= 0 && bit_suit(prev) == bit_suit(b) && !(elsewhere & below(b) & above(prev))) {
+                    prev = b;
+                    continue;
+                }
+                prev = b;
+                World next = w;
+                next.play(b);
+                top_value = std::max(top_value, best(next, r));
+                if (top_value >= enough) break;
+            }
+            return top_value;
+        }
+    }
+
+private:
+    int team_;
+    const HandValues& values_;
+};
 
 // The cards worth trying: of each run that plays the same (two cards of a suit with nothing but
 // own or gone cards between them take exactly the same tricks) one, and of a suit only its lowest
@@ -142,7 +208,9 @@ class Search {
 public:
     Search(const SeatView& view, const Facts& f, const Candidates& c, const SearchSettings& s, Shuffler& rng)
         : f_(f), cand_(c), settings_(s), evidence_(view, f), guesser_(f), values_(hand_values(f.rules, f.hands, f.hakem, f.team())),
-          rng_(rng.below(std::uint64_t{1} << 62)) {}
+          rng_(rng.below(std::uint64_t{1} << 62)) {
+        if (count(f.mine) <= s.ending_cards) ending_.emplace(f.team(), values_);
+    }
 
     // The candidate to play: the rules' one unless another beats it.
     int choose(int worlds) {
@@ -192,6 +260,10 @@ private:
             World w = start;
             w.play(cand_.cards[static_cast<std::size_t>(i)]);
             FastRng r = lots;
+            if (ending_) {
+                t.total[static_cast<std::size_t>(i)] += ending_->best(w, r);
+                continue;
+            }
             play_out(w, r, settings_.own_habits ? f_.team() : -1);
             t.total[static_cast<std::size_t>(i)] += worth(w, f_.team(), values_);
         }
@@ -231,6 +303,7 @@ private:
     const HandValues values_;
     FastRng rng_;
     std::array<CardSet, kSeats> hands_{};
+    std::optional<Ending> ending_;
 };
 
 }  // namespace

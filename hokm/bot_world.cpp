@@ -80,6 +80,11 @@ template <bool Good = false>
 }  // namespace
 
 int first_policy_move(const World& w, FastRng& rng) { return model_move(WorldSeat(w), rng); }
+
+int habits_move(const World& w, FastRng& rng) {
+    if (!w.hands[static_cast<std::size_t>(w.turn)]) return -1;
+    return w.n == 0 ? side_lead(w, w.turn & 1, rng) : side_follow(w, w.turn & 1, rng);
+}
 int first_policy_move(const WorldSeat& seat, FastRng& rng) { return model_move(seat, rng); }
 
 bool first_policy_may_play(const WorldSeat& seat, int bit) {
@@ -103,12 +108,8 @@ bool first_policy_may_play(const WorldSeat& seat, int bit) {
     return false;
 }
 
-namespace {
-
-// Whether the hand is settled at a trick's start: the side holding the best trump left holds, in
-// one seat, so many trumps above every trump of the other side that its tricks with them (each
-// falls to its side, partner or not) reach seven whatever the others do, and the others have a
-// trick (no kot to play for). Then that side has won; the tricks it makes on the way matter little.
+// The side with the best trump left: its tricks with one seat's trumps above all of the other
+// side's (each falls to the side, partner or not) are sure; the tricks on the way matter little.
 bool settle(World& w) {
     if (w.trump < 0) return false;
     const CardSet trumps = lane(w.trump) & ~w.played;
@@ -126,8 +127,6 @@ bool settle(World& w) {
     w.tricks[static_cast<std::size_t>(team)] = kTricksToWinHand;
     return true;
 }
-
-}  // namespace
 
 void play_out(World& w, FastRng& rng, int good_team) {
     // The trick on the table, then trick by trick until a side has won the hand.

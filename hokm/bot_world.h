@@ -101,8 +101,15 @@ struct WorldSeat {
 // the model of the other players in guessed deals (the rules with no skill, bot_rules.h).
 int first_policy_move(const World& w, FastRng& rng);
 int first_policy_move(const WorldSeat& seat, FastRng& rng);
-// Whether that policy may play `bit` (or a card of the same run) there, whichever way it draws lots.
+// The card the seat to move in `w` plays by the rules with the good habits (-1 when it holds none).
+int habits_move(const World& w, FastRng& rng);
+// Whether the first policy may play `bit` (or a card of the same run) there, whichever way it draws lots.
 bool first_policy_may_play(const WorldSeat& seat, int bit);
+
+// Whether the hand is settled at the start of a trick: a side holds, in one seat, enough trumps
+// above all of the other side's to reach seven whatever is played, and the other side has a
+// trick (no kot to play for). If so that side's tricks are set to seven.
+bool settle(World& w);
 
 // Plays the hand in `w` out to its end (or until the seat to move holds no card), every seat by
 // the first policy but those of `good_team` (0, 1, or -1 for none), which play with the good habits.

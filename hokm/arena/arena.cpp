@@ -119,6 +119,7 @@ bool read_search_settings(std::string_view text, bot::SearchSettings& into) {
         else if (key == "margin") s.margin = v;
         else if (key == "prune") s.prune = v;
         else if (key == "own") s.own_habits = v != 0;
+        else if (key == "ending") ok = whole(s.ending_cards) && s.ending_cards <= kTricksPerHand;
         else ok = false;
         if (!ok) return false;
     }

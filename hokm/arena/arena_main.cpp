@@ -26,7 +26,8 @@ int usage() {
                  "  --sna       allow the no-trump modes\n"
                  "  --search S  the strong bots' search, e.g. lead=48,recheck=1 (keys: first, early, lead,\n"
                  "              void, follow: deals per kind of decision; recheck, tries, margin, prune;\n"
-                 "              own=0 plays the own side out by the first policy)\n");
+                 "              own=0 plays the own side out by the first policy; ending=N: with N cards\n"
+                 "              or fewer the own side plays each deal out knowing it)\n");
     return 2;
 }
 
