@@ -108,26 +108,6 @@ bool first_policy_may_play(const WorldSeat& seat, int bit) {
     return false;
 }
 
-// The side with the best trump left: its tricks with one seat's trumps above all of the other
-// side's (each falls to the side, partner or not) are sure; the tricks on the way matter little.
-bool settle(World& w) {
-    if (w.trump < 0) return false;
-    const CardSet trumps = lane(w.trump) & ~w.played;
-    if (!trumps) return false;
-    const int left = kTricksPerHand - w.tricks[0] - w.tricks[1];
-    const CardSet best = one(top(trumps));
-    const int team = (w.hands[1] | w.hands[3]) & best ? 1 : 0;
-    const int theirs = w.tricks[static_cast<std::size_t>(team ^ 1)];
-    if (theirs == 0 || theirs + left - count(trumps) >= kTricksToWinHand) return false;
-    const CardSet a = w.hands[static_cast<std::size_t>(team)] & trumps, b = w.hands[static_cast<std::size_t>(team + 2)] & trumps;
-    const CardSet others = trumps & ~a & ~b;
-    const CardSet above_others = others ? above(top(others)) : trumps;
-    const int sure = std::max(count(a & above_others), count(b & above_others));
-    if (theirs + left - sure >= kTricksToWinHand) return false;
-    w.tricks[static_cast<std::size_t>(team)] = kTricksToWinHand;
-    return true;
-}
-
 void play_out(World& w, FastRng& rng, int good_team) {
     // The trick on the table, then trick by trick until a side has won the hand.
     while (w.n != 0 && w.hands[static_cast<std::size_t>(w.turn)]) w.follow_card(side_follow(w, good_team, rng));
