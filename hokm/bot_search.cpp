@@ -125,7 +125,8 @@ struct Candidates {
 };
 
 int worlds_for(const Facts& f, const SearchSettings& s) {
-    if (f.n > 0) return f.n == 3 ? 0 : (f.mine & lane(f.led)) ? s.follow_worlds : s.void_worlds;
+    if (f.n == kPlaysPerTrick - 1) return count(f.mine) <= s.ending_cards ? s.last_worlds : 0;
+    if (f.n > 0) return (f.mine & lane(f.led)) ? s.follow_worlds : s.void_worlds;
     const int cards = count(f.mine);
     return cards >= 12 ? s.first_lead_worlds : cards >= 9 ? s.early_lead_worlds : s.lead_worlds;
 }

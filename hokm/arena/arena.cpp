@@ -114,6 +114,7 @@ bool read_search_settings(std::string_view text, bot::SearchSettings& into) {
         else if (key == "lead") ok = whole(s.lead_worlds);
         else if (key == "void") ok = whole(s.void_worlds);
         else if (key == "follow") ok = whole(s.follow_worlds);
+        else if (key == "last") ok = whole(s.last_worlds);
         else if (key == "tries") ok = whole(s.tries) && s.tries >= 1;
         else if (key == "recheck") s.recheck = v;
         else if (key == "margin") s.margin = v;

@@ -54,8 +54,9 @@ TEST(Arena, TellsThePoliciesApartAndPrintsTheTable) {
 
 TEST(Arena, ReadsSearchSettings) {
     bot::SearchSettings s;
-    ASSERT_TRUE(read_search_settings("lead=48,recheck=0.5,follow=0,margin=0.03,prune=0.25,own=0,ending=3", s));
+    ASSERT_TRUE(read_search_settings("lead=48,recheck=0.5,follow=0,margin=0.03,prune=0.25,own=0,ending=3,last=4", s));
     EXPECT_EQ(s.ending_cards, 3);
+    EXPECT_EQ(s.last_worlds, 4);
     EXPECT_EQ(s.lead_worlds, 48);
     EXPECT_DOUBLE_EQ(s.prune, 0.25);
     EXPECT_FALSE(s.own_habits);
