@@ -171,7 +171,8 @@ public:
         }
     }
 
-    // The play that ruled a guess out is asked first next time: the same few plays rule out most.
+    // The play that ruled a guess out moves one place up: the same few plays rule out most guesses,
+    // and asked early they do it cheaply.
     bool fits(const std::array<CardSet, kSeats>& hands) {
         for (int i = 0; i < n_; ++i) {
             const Past& p = past_[static_cast<std::size_t>(i)];
