@@ -10,20 +10,19 @@ bool ReplyStore::put(std::int64_t cc, SentPtr reply) {
         it->second = std::move(reply);
     } else {
         by_cc_.emplace(cc, std::move(reply));
-        order_.push_back(cc);
+        order_.push_back({cc, sent_ms});
     }
     bytes_ += n;
     bool evicted = false;
     while (order_.size() > 1 && (order_.size() > max_entries_ || bytes_ > max_bytes_)) {
         evicted = evicted || bytes_ > max_bytes_;
-        drop_front();
+        drop_front(by_cc_.find(order_.front().cc));
     }
     trim(sent_ms);
     return evicted;
 }
 
-void ReplyStore::drop_front() {
-    auto it = by_cc_.find(order_.front());
+void ReplyStore::drop_front(ByCc::iterator it) {
     if (it != by_cc_.end()) {
         bytes_ -= it->second->bytes();
         by_cc_.erase(it);
@@ -35,9 +34,14 @@ void ReplyStore::trim(std::int64_t now_ms) {
     if (keep_ms_ <= 0) return;
     // Oldest first (a reply put again for its cc keeps its place, and may hold the ones behind it a little).
     while (!order_.empty()) {
-        auto it = by_cc_.find(order_.front());
-        if (it != by_cc_.end() && it->second->sent_ms + keep_ms_ >= now_ms) break;
-        drop_front();
+        Order& front = order_.front();
+        if (front.sent_ms + keep_ms_ >= now_ms) break;
+        auto it = by_cc_.find(front.cc);
+        if (it != by_cc_.end() && it->second->sent_ms + keep_ms_ >= now_ms) {
+            front.sent_ms = it->second->sent_ms;
+            break;
+        }
+        drop_front(it);
     }
 }
 

@@ -33,11 +33,17 @@ public:
     std::size_t bytes() const { return bytes_; }
 
 private:
-    void drop_front();
+    using ByCc = std::unordered_map<std::int64_t, SentPtr>;
+    void drop_front(ByCc::iterator it);
     std::size_t max_entries_, max_bytes_;
     std::int64_t keep_ms_;
-    std::unordered_map<std::int64_t, SentPtr> by_cc_;
-    std::deque<std::int64_t> order_;  // oldest first
+    ByCc by_cc_;
+    // Oldest first, with the time each was put: trimming reads no reply until one is due to go.
+    struct Order {
+        std::int64_t cc;
+        std::int64_t sent_ms;
+    };
+    std::deque<Order> order_;
     std::size_t bytes_ = 0;
 };
 

@@ -2,7 +2,7 @@
 //
 //   kestrelo-load [--sessions N] [--rate R] [--seconds S] [--warmup S] [--games M] [--threads T]
 //                 [--service PATH] [--service-args "..."] [--data-dir DIR]
-//                 [--service-cpus LIST] [--load-cpus LIST]
+//                 [--service-cpus LIST] [--load-cpus LIST] [--spin]
 //
 // It makes N members with a device each in a fresh data folder, starts kestrelo-service on it
 // (loopback, free ports), bootstraps every session over HTTPS ("appup") and makes each one's time
@@ -15,7 +15,8 @@
 // CPU (cores busy) and resident memory (and its growth per session), datagrams the service's
 // socket dropped for a full receive buffer, and games per minute per core. --service-cpus pins the
 // service (every thread of it) to those CPUs, --load-cpus this tool, so the two do not share a core;
-// the tool's own CPU is reported beside the service's.
+// the tool's own CPU is reported beside the service's. --spin keeps the tool's threads polling
+// instead of sleeping, so the service does not pay for waking them (a cost only loopback has).
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -91,6 +92,7 @@ struct Options {
     double warmup = 3;
     int games = 0;
     int threads = 8;
+    bool spin = false;
     std::string service;
     std::string service_args;
     std::string data_dir;
@@ -145,10 +147,11 @@ Options parse(int argc, char** argv) {
         else if (a == "--data-dir") o.data_dir = value();
         else if (a == "--service-cpus") o.service_cpus = value();
         else if (a == "--load-cpus") o.load_cpus = value();
+        else if (a == "--spin") o.spin = true;
         else if (a == "-h" || a == "--help") {
             std::printf("usage: kestrelo-load [--sessions N] [--rate PER_SECOND] [--seconds S] [--warmup S] [--games M]\n"
                         "                     [--threads T] [--service PATH] [--service-args \"...\"] [--data-dir DIR]\n"
-                        "                     [--service-cpus LIST] [--load-cpus LIST]\n");
+                        "                     [--service-cpus LIST] [--load-cpus LIST] [--spin]\n");
             std::exit(0);
         } else die("unknown option " + a);
     }
@@ -359,7 +362,10 @@ public:
             }
             flush();
             if (!got) {
-                // Nothing came: sleep until something does or the next scan is due.
+                // Nothing came: sleep until something does or the next scan is due. With --spin
+                // the thread stays awake instead: on loopback the sender pays for waking the
+                // receiver, which on a network the receiving machine would.
+                if (spin) continue;
                 pollfd p{fd_, POLLIN, 0};
                 const std::int64_t wait = std::clamp<std::int64_t>(next_scan - now_ns(), 0, 1'000'000);
                 const timespec ts{0, static_cast<long>(wait)};
@@ -586,6 +592,7 @@ private:
 
 public:
     std::int64_t interval_ns = 45'000'000'000;
+    bool spin = false;
 
 private:
     std::vector<Session*> sessions_;
@@ -732,6 +739,7 @@ int main(int argc, char** argv) {
         for (int i = t; i < o.sessions; i += threads) mine.push_back(&sessions[static_cast<std::size_t>(i)]);
         workers.push_back(std::make_unique<Worker>(std::move(mine), players, service));
         workers.back()->interval_ns = static_cast<std::int64_t>(1e9 / o.rate);
+        workers.back()->spin = o.spin;
     }
     std::vector<std::thread> running;
     for (auto& w : workers) running.emplace_back([&w] { w->run(); });
