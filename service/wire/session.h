@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <list>
 #include <optional>
 #include <set>
 #include <string>
@@ -80,6 +81,7 @@ struct Session {
     std::int64_t saved_seen_ms = 0;
     bool trimmed = false;             // resend stores dropped while idle
     std::set<std::string> tables;     // table streams this session is a member of
+    std::list<Session*>::iterator lru;  // its place in the session table's order of activity
 };
 
 }  // namespace service

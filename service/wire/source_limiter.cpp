@@ -21,10 +21,11 @@ SourceLimiter::Verdict SourceLimiter::admit(const Endpoint& from, std::int64_t n
             lru_.pop_back();
             evicted = true;
         }
-        lru_.push_front(Entry{key, TokenBucket(rate_, now_ms)});
+        lru_.push_front(Entry{key, TokenBucket(rate_, now_ms), now_ms});
         it = map_.emplace(key, lru_.begin()).first;
-    } else if (it->second != lru_.begin()) {
+    } else if (now_ms - it->second->moved_ms >= kReorderMs && it->second != lru_.begin()) {
         lru_.splice(lru_.begin(), lru_, it->second);
+        it->second->moved_ms = now_ms;
     }
     if (!it->second->bucket.take(now_ms)) return Verdict::limited;
     return evicted ? Verdict::pass_evicted : Verdict::pass;
