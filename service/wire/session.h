@@ -34,17 +34,19 @@ public:
     std::size_t bytes() const { return bytes_; }
 
 private:
-    using ByCc = std::unordered_map<std::int64_t, SentPtr>;
-    void drop_front(ByCc::iterator it);
+    void drop_front();
     std::size_t max_entries_, max_bytes_;
     std::int64_t keep_ms_;
-    ByCc by_cc_;
-    // Oldest first, with the time each was put: trimming reads no reply until one is due to go.
-    struct Order {
+    // In the order put, oldest first, with what trimming needs beside each reply. Counters mostly
+    // grow, and a resend asks for a recent one: a search from the back finds it in a few steps.
+    struct Entry {
         std::int64_t cc;
         std::int64_t sent_ms;
+        std::size_t bytes;
+        SentPtr reply;
     };
-    std::deque<Order> order_;
+    std::deque<Entry> entries_;
+    std::int64_t highest_cc_ = 0;  // no entry has a higher cc
     std::size_t bytes_ = 0;
 };
 
