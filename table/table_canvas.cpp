@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "felt_picture.h"
 #include "geometry.h"
 
 namespace kestrelo {
@@ -115,9 +116,26 @@ QVariantList table_Canvas::rails() const {
     return out;
 }
 
+QImage table_Canvas::felt_image() const {
+    if (felt_.isNull() && !cloth_.isNull()) {
+        const QVector3D c = cloth_position(), z = zamin_position();
+        // About what the near side of the felt shows on a wide window; the tiles' own detail would
+        // only be filtered away.
+        constexpr double pixels_per_unit = 12;
+        felt_ = felt_picture(cloth_, zamin_,
+                             {.felt = {geometry::felt_width, geometry::felt_depth},
+                              .tile_units = cloth_tile_,
+                              .runner_centre = {z.x() - c.x(), z.z() - c.z()},
+                              .runner_size = zamin_size(),
+                              .pixels_per_unit = pixels_per_unit});
+    }
+    return felt_;
+}
+
 void table_Canvas::set_theme(const QString& cloth, const QString& zamin, const QString& back, const QString& wood) {
     const auto load = [](const QString& url) { return QImage(url.startsWith("qrc:") ? url.mid(3) : url); };
     cloth_ = load(cloth);
+    felt_ = QImage();
     cloth_tile_ = 7;
     zamin_ = load(zamin);
     back_ = load(back);
@@ -127,12 +145,14 @@ void table_Canvas::set_theme(const QString& cloth, const QString& zamin, const Q
 
 void table_Canvas::set_cloth(const QImage& tile, double units) {
     cloth_ = tile;
+    felt_ = QImage();
     cloth_tile_ = units > 0 ? units : 7;
     emit themeChanged();
 }
 
 void table_Canvas::set_zamin(const QImage& picture) {
     zamin_ = picture;
+    felt_ = QImage();
     emit themeChanged();
 }
 

@@ -98,6 +98,7 @@ class table_Canvas : public Panel {
     Q_PROPERTY(double clothTile READ cloth_tile NOTIFY themeChanged)
     Q_PROPERTY(QImage zaminImage READ zamin_image NOTIFY themeChanged)
     Q_PROPERTY(bool zaminShown READ zamin_shown NOTIFY themeChanged)
+    Q_PROPERTY(QImage feltImage READ felt_image NOTIFY themeChanged)
     Q_PROPERTY(QString woodSource READ wood_source NOTIFY themeChanged)
     Q_PROPERTY(QImage backImage READ back_image NOTIFY themeChanged)
     Q_PROPERTY(int quality READ quality NOTIFY qualityChanged)
@@ -154,6 +155,9 @@ public:
     QImage zamin_image() const { return zamin_; }
     bool zamin_shown() const { return !zamin_.isNull(); }
     QImage back_image() const { return back_; }
+    // What the view draws on the felt: the cloth's tile over the whole felt with the centre cloth
+    // on it, one opaque picture made again whenever either changes.
+    QImage felt_image() const;
     void set_cloth(const QImage& tile, double units);
     void set_zamin(const QImage& picture);
     void set_back(const QImage& picture);
@@ -190,6 +194,7 @@ private:
     QList<QObject*> cards_, players_;
     engine::Camera camera_;
     QImage cloth_, zamin_, back_;
+    mutable QImage felt_;
     double cloth_tile_ = 7;
     QString wood_;
     Quality quality_ = Quality::plain;

@@ -68,7 +68,7 @@ Item {
             shadowMapFar: 300
         }
 
-        // The felt, the centre cloth on it, and the padded rail around the table.
+        // The felt with the centre cloth painted on it, and the padded rail around the table.
         Model {
             objectName: "cloth"
             source: "#Rectangle"
@@ -79,33 +79,10 @@ Item {
             receivesShadows: root.fine
             materials: PrincipledMaterial {
                 baseColorMap: Texture {
-                    textureData: ThemeTexture { image: root.controller ? root.controller.clothImage : undefined }
-                    tilingModeHorizontal: Texture.Repeat
-                    tilingModeVertical: Texture.Repeat
-                    scaleU: root.controller ? root.controller.clothSize.x / root.controller.clothTile : 1
-                    scaleV: root.controller ? root.controller.clothSize.z / root.controller.clothTile : 1
+                    textureData: ThemeTexture { image: root.controller ? root.controller.feltImage : undefined }
                     generateMipmaps: true
                     mipFilter: Texture.Linear
                 }
-                roughness: 1
-                specularAmount: 0
-            }
-        }
-        Model {
-            objectName: "zamin"
-            visible: root.controller ? root.controller.zaminShown : false
-            source: "#Rectangle"
-            position: root.controller ? root.controller.zaminPosition.plus(Qt.vector3d(0, 0.004, 0)) : Qt.vector3d(0, 0, 0)
-            eulerRotation.x: -90
-            scale: root.controller ? Qt.vector3d(root.controller.zaminSize / 100, root.controller.zaminSize / 100, 1)
-                                   : Qt.vector3d(1, 1, 1)
-            materials: PrincipledMaterial {
-                baseColorMap: Texture {
-                    textureData: ThemeTexture { image: root.controller ? root.controller.zaminImage : undefined }
-                    generateMipmaps: true
-                    mipFilter: Texture.Linear
-                }
-                alphaMode: PrincipledMaterial.Blend
                 roughness: 1
                 specularAmount: 0
             }
@@ -130,6 +107,15 @@ Item {
             }
         }
 
+        // Every card side's mesh: the rounded corners are cut in it, so card materials are opaque.
+        CardShape {
+            id: cardShape
+            width: root.cardSize.x
+            height: root.cardSize.y
+            radius: root.cardSize.x * 20 / 280
+            inset: root.cardSize.x / 280
+        }
+
         PrincipledMaterial {
             id: backMaterial
             baseColorMap: Texture {
@@ -137,8 +123,7 @@ Item {
                 generateMipmaps: true
                 mipFilter: Texture.Linear
             }
-            alphaMode: PrincipledMaterial.Mask
-            alphaCutoff: 0.5
+            alphaMode: PrincipledMaterial.Opaque
             roughness: 0.55
             specularAmount: 0.25
         }
@@ -151,10 +136,10 @@ Item {
             model: 52
             delegate: Model {
                 required property int index
-                source: "#Rectangle"
+                geometry: cardShape
                 position: root.controller ? root.controller.clothPosition.minus(Qt.vector3d(0, 2, 0)) : Qt.vector3d(0, -100, 0)
                 eulerRotation.x: -90
-                scale: Qt.vector3d(0.01, 0.01, 1)
+                scale: Qt.vector3d(0.15, 0.15, 1)
                 castsShadows: root.fine && index % 2 === 0
                 receivesShadows: root.fine
                 materials: PrincipledMaterial {
@@ -163,8 +148,7 @@ Item {
                         generateMipmaps: true
                         mipFilter: Texture.Linear
                     }
-                    alphaMode: PrincipledMaterial.Mask
-                    alphaCutoff: 0.5
+                    alphaMode: PrincipledMaterial.Opaque
                     roughness: 0.5
                     specularAmount: 0.2
                 }
@@ -200,9 +184,8 @@ Item {
                 readonly property bool shadows: root.fine && modelData.position.y < 40
                 Model {
                     objectName: "face"
-                    source: "#Rectangle"
+                    geometry: cardShape
                     z: root.cardSize.z / 2
-                    scale: Qt.vector3d(root.cardSize.x / 100, root.cardSize.y / 100, 1)
                     castsShadows: cardNode.shadows
                     receivesShadows: root.fine
                     materials: PrincipledMaterial {
@@ -211,8 +194,7 @@ Item {
                             generateMipmaps: true
                             mipFilter: Texture.Linear
                         }
-                        alphaMode: PrincipledMaterial.Mask
-                        alphaCutoff: 0.5
+                        alphaMode: PrincipledMaterial.Opaque
                         roughness: 0.5
                         specularAmount: 0.2
                     }
@@ -233,10 +215,9 @@ Item {
                 }
                 Model {
                     objectName: "back"
-                    source: "#Rectangle"
+                    geometry: cardShape
                     z: -root.cardSize.z / 2
                     eulerRotation.y: 180
-                    scale: Qt.vector3d(root.cardSize.x / 100, root.cardSize.y / 100, 1)
                     castsShadows: cardNode.shadows
                     receivesShadows: root.fine
                     materials: backMaterial
