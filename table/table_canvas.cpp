@@ -132,6 +132,20 @@ QImage table_Canvas::felt_image() const {
     return felt_;
 }
 
+void table_Canvas::set_pixels(double width, double height) {
+    if (width <= 0 || height <= 0) return;
+    const bool small = small_faces_for(width, height);
+    if (small == small_faces_) return;
+    small_faces_ = small;
+    emit facePicturesChanged();
+}
+
+QString table_Canvas::face_pictures() const {
+    return small_faces_ ? QStringLiteral("qrc:/images/small/") : QStringLiteral("qrc:/images/");
+}
+
+bool small_faces_for(double width, double height) { return std::min(width, height) <= 800; }
+
 void table_Canvas::set_theme(const QString& cloth, const QString& zamin, const QString& back, const QString& wood) {
     const auto load = [](const QString& url) { return QImage(url.startsWith("qrc:") ? url.mid(3) : url); };
     cloth_ = load(cloth);

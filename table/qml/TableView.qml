@@ -30,7 +30,13 @@ Item {
 
     onWidthChanged: if (controller) controller.set_viewport(width, height)
     onHeightChanged: if (controller) controller.set_viewport(width, height)
-    onControllerChanged: if (controller) controller.set_viewport(width, height)
+    onControllerChanged: if (controller) {
+        controller.set_viewport(width, height)
+        controller.set_pixels(devicePixels.width, devicePixels.height)
+    }
+    readonly property size devicePixels: Qt.size(view.width * Screen.devicePixelRatio, view.height * Screen.devicePixelRatio)
+    onDevicePixelsChanged: if (controller) controller.set_pixels(devicePixels.width, devicePixels.height)
+    readonly property string facePictures: controller ? controller.facePictures : "qrc:/images/"
 
     View3D {
         id: view
@@ -144,7 +150,7 @@ Item {
                 receivesShadows: root.fine
                 materials: PrincipledMaterial {
                     baseColorMap: Texture {
-                        source: "qrc:/images/" + index + ".png"
+                        source: root.facePictures + index + ".png"
                         generateMipmaps: true
                         mipFilter: Texture.Linear
                     }
@@ -190,7 +196,7 @@ Item {
                     receivesShadows: root.fine
                     materials: PrincipledMaterial {
                         baseColorMap: Texture {
-                            source: cardNode.modelData.face
+                            source: cardNode.modelData.faceIndex >= 0 ? root.facePictures + cardNode.modelData.faceIndex + ".png" : ""
                             generateMipmaps: true
                             mipFilter: Texture.Linear
                         }
