@@ -28,7 +28,9 @@ QImage felt_picture(const QImage& tile, const QImage& runner, const Felt_layout&
                         (l.felt.height() / 2 - l.runner_centre.y()) * l.pixels_per_unit);
         g.drawImage(QRectF(c.x() - s / 2, c.y() - s / 2, s, s), runner);
     }
-    return img;
+    g.end();
+    // Already in a format the view's texture takes as it is: no conversion when a theme changes.
+    return img.convertToFormat(QImage::Format_RGBX8888);
 }
 
 }  // namespace kestrelo
