@@ -146,7 +146,8 @@ Item {
                 position: root.controller ? root.controller.clothPosition.minus(Qt.vector3d(0, 2, 0)) : Qt.vector3d(0, -100, 0)
                 eulerRotation.x: -90
                 scale: Qt.vector3d(0.15, 0.15, 1)
-                castsShadows: root.fine && index % 2 === 0
+                // One shadow caster builds the casting pipeline; more would only add shadow-pass draws.
+                castsShadows: root.fine && index === 0
                 receivesShadows: root.fine
                 materials: PrincipledMaterial {
                     baseColorMap: Texture {
