@@ -2,7 +2,9 @@
 // the card sides' rounded mesh, and the face pictures' size for a window.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QVector2D>
 #include <cmath>
 
@@ -50,9 +52,11 @@ TEST(FeltPicture, PaintsTheCentreClothWhereTheLayoutPutsIt) {
     EXPECT_TRUE(felt_picture({}, runner, layout).isNull());
 }
 
-// The canvas makes its felt again whenever the cloth or the centre cloth changes.
+// The canvas makes its felt again whenever the cloth or the centre cloth changes, and a theme that
+// sets both tells the view once.
 TEST(FeltPicture, TheCanvasFollowsTheTheme) {
     table_Canvas canvas;
+    QSignalSpy told(&canvas, &table_Canvas::feltChanged);
     EXPECT_TRUE(canvas.felt_image().isNull());
     canvas.set_cloth(filled(32, 32, QColor(20, 90, 40)), 23);
     const QImage first = canvas.felt_image();
@@ -64,6 +68,13 @@ TEST(FeltPicture, TheCanvasFollowsTheTheme) {
     EXPECT_NE(with_runner, first);
     canvas.set_zamin({});
     EXPECT_EQ(canvas.felt_image(), first);
+    told.clear();
+    canvas.set_cloth(filled(32, 32, QColor(90, 20, 40)), 23);
+    canvas.set_zamin(filled(64, 64, QColor(200, 30, 30)));
+    EXPECT_EQ(told.count(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told.count(), 1);
+    EXPECT_EQ(canvas.felt_image().pixelColor(0, 0), QColor(90, 20, 40));
 }
 
 // The card side's mesh: inside the card, the corners cut round, every point's picture coordinate

@@ -146,10 +146,23 @@ QString table_Canvas::face_pictures() const {
 
 bool small_faces_for(double width, double height) { return std::min(width, height) <= 800; }
 
+void table_Canvas::felt_stale() {
+    felt_ = QImage();
+    if (felt_due_) return;
+    felt_due_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            felt_due_ = false;
+            emit feltChanged();
+        },
+        Qt::QueuedConnection);
+}
+
 void table_Canvas::set_theme(const QString& cloth, const QString& zamin, const QString& back, const QString& wood) {
     const auto load = [](const QString& url) { return QImage(url.startsWith("qrc:") ? url.mid(3) : url); };
     cloth_ = load(cloth);
-    felt_ = QImage();
+    felt_stale();
     cloth_tile_ = 7;
     zamin_ = load(zamin);
     back_ = load(back);
@@ -159,14 +172,14 @@ void table_Canvas::set_theme(const QString& cloth, const QString& zamin, const Q
 
 void table_Canvas::set_cloth(const QImage& tile, double units) {
     cloth_ = tile;
-    felt_ = QImage();
+    felt_stale();
     cloth_tile_ = units > 0 ? units : 7;
     emit themeChanged();
 }
 
 void table_Canvas::set_zamin(const QImage& picture) {
     zamin_ = picture;
-    felt_ = QImage();
+    felt_stale();
     emit themeChanged();
 }
 

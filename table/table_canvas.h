@@ -98,7 +98,7 @@ class table_Canvas : public Panel {
     Q_PROPERTY(double clothTile READ cloth_tile NOTIFY themeChanged)
     Q_PROPERTY(QImage zaminImage READ zamin_image NOTIFY themeChanged)
     Q_PROPERTY(bool zaminShown READ zamin_shown NOTIFY themeChanged)
-    Q_PROPERTY(QImage feltImage READ felt_image NOTIFY themeChanged)
+    Q_PROPERTY(QImage feltImage READ felt_image NOTIFY feltChanged)
     Q_PROPERTY(QString woodSource READ wood_source NOTIFY themeChanged)
     Q_PROPERTY(QImage backImage READ back_image NOTIFY themeChanged)
     Q_PROPERTY(int quality READ quality NOTIFY qualityChanged)
@@ -163,7 +163,8 @@ public:
     bool zamin_shown() const { return !zamin_.isNull(); }
     QImage back_image() const { return back_; }
     // What the view draws on the felt: the cloth's tile over the whole felt with the centre cloth
-    // on it, one opaque picture made again whenever either changes.
+    // on it, one opaque picture made again whenever either changes. A theme sets both in one go:
+    // the view hears of it once, after the last change, so the felt is made and uploaded once.
     QImage felt_image() const;
     void set_cloth(const QImage& tile, double units);
     void set_zamin(const QImage& picture);
@@ -193,6 +194,7 @@ signals:
     void hudChanged();
     void cameraChanged();
     void themeChanged();
+    void feltChanged();
     void qualityChanged();
     void facePicturesChanged();
     void counterFontSizeChanged();
@@ -203,6 +205,8 @@ private:
     engine::Camera camera_;
     QImage cloth_, zamin_, back_;
     mutable QImage felt_;
+    bool felt_due_ = false;
+    void felt_stale();
     double cloth_tile_ = 7;
     QString wood_;
     Quality quality_ = Quality::plain;
