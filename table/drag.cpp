@@ -57,7 +57,8 @@ void drag::set_face(int natural_code) {
     natural_code_ = natural_code;
     suit = hokm::suit_of(natural_code);
     rank = hokm::rank_of(natural_code);
-    const QString f = QStringLiteral("qrc:/images/%1.png").arg(hokm::face_index(natural_code));
+    face_index_ = hokm::face_index(natural_code);
+    const QString f = QStringLiteral("qrc:/images/%1.png").arg(face_index_);
     if (f != face_) {
         face_ = f;
         emit faceChanged();

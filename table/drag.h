@@ -73,6 +73,7 @@ class drag : public QObject {
     Q_PROPERTY(QVector3D position READ render_position NOTIFY poseChanged)
     Q_PROPERTY(QQuaternion rotation READ render_rotation NOTIFY poseChanged)
     Q_PROPERTY(QString face READ face NOTIFY faceChanged)
+    Q_PROPERTY(int faceIndex READ face_index NOTIFY faceChanged)
     Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
     Q_PROPERTY(int layer READ layer_index NOTIFY shownChanged)
 public:
@@ -89,6 +90,8 @@ public:
     void set_face(int natural_code);
     int natural_code() const { return natural_code_; }
     QString face() const { return face_; }
+    // The face picture's number (the view picks the picture's size for the window), -1 before any.
+    int face_index() const { return face_index_; }
 
     // --- touch ---------------------------------------------------------------------------------------
     card_Drag_State drag_State = card_Drag_State::none;
@@ -183,6 +186,7 @@ private:
     int index_;
     int natural_code_ = 0;
     QString face_;
+    int face_index_ = -1;
     engine::Transform transform_;
     engine::Body* body_;
     engine::Physics& physics_;

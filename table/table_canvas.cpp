@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "felt_picture.h"
 #include "geometry.h"
 
 namespace kestrelo {
@@ -115,9 +116,53 @@ QVariantList table_Canvas::rails() const {
     return out;
 }
 
+QImage table_Canvas::felt_image() const {
+    if (felt_.isNull() && !cloth_.isNull()) {
+        const QVector3D c = cloth_position(), z = zamin_position();
+        // About what the near side of the felt shows on a wide window; the tiles' own detail would
+        // only be filtered away.
+        constexpr double pixels_per_unit = 12;
+        felt_ = felt_picture(cloth_, zamin_,
+                             {.felt = {geometry::felt_width, geometry::felt_depth},
+                              .tile_units = cloth_tile_,
+                              .runner_centre = {z.x() - c.x(), z.z() - c.z()},
+                              .runner_size = zamin_size(),
+                              .pixels_per_unit = pixels_per_unit});
+    }
+    return felt_;
+}
+
+void table_Canvas::set_pixels(double width, double height) {
+    if (width <= 0 || height <= 0) return;
+    const bool small = small_faces_for(width, height);
+    if (small == small_faces_) return;
+    small_faces_ = small;
+    emit facePicturesChanged();
+}
+
+QString table_Canvas::face_pictures() const {
+    return small_faces_ ? QStringLiteral("qrc:/images/small/") : QStringLiteral("qrc:/images/");
+}
+
+bool small_faces_for(double width, double height) { return std::min(width, height) <= 800; }
+
+void table_Canvas::felt_stale() {
+    felt_ = QImage();
+    if (felt_due_) return;
+    felt_due_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            felt_due_ = false;
+            emit feltChanged();
+        },
+        Qt::QueuedConnection);
+}
+
 void table_Canvas::set_theme(const QString& cloth, const QString& zamin, const QString& back, const QString& wood) {
     const auto load = [](const QString& url) { return QImage(url.startsWith("qrc:") ? url.mid(3) : url); };
     cloth_ = load(cloth);
+    felt_stale();
     cloth_tile_ = 7;
     zamin_ = load(zamin);
     back_ = load(back);
@@ -127,12 +172,14 @@ void table_Canvas::set_theme(const QString& cloth, const QString& zamin, const Q
 
 void table_Canvas::set_cloth(const QImage& tile, double units) {
     cloth_ = tile;
+    felt_stale();
     cloth_tile_ = units > 0 ? units : 7;
     emit themeChanged();
 }
 
 void table_Canvas::set_zamin(const QImage& picture) {
     zamin_ = picture;
+    felt_stale();
     emit themeChanged();
 }
 

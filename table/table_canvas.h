@@ -91,16 +91,12 @@ class table_Canvas : public Panel {
     Q_PROPERTY(double clipFar READ clip_far NOTIFY cameraChanged)
     Q_PROPERTY(QVector3D clothPosition READ cloth_position CONSTANT)
     Q_PROPERTY(QVector3D clothSize READ cloth_size CONSTANT)
-    Q_PROPERTY(QVector3D zaminPosition READ zamin_position CONSTANT)
-    Q_PROPERTY(double zaminSize READ zamin_size CONSTANT)
     Q_PROPERTY(QVariantList rails READ rails CONSTANT)
-    Q_PROPERTY(QImage clothImage READ cloth_image NOTIFY themeChanged)
-    Q_PROPERTY(double clothTile READ cloth_tile NOTIFY themeChanged)
-    Q_PROPERTY(QImage zaminImage READ zamin_image NOTIFY themeChanged)
-    Q_PROPERTY(bool zaminShown READ zamin_shown NOTIFY themeChanged)
+    Q_PROPERTY(QImage feltImage READ felt_image NOTIFY feltChanged)
     Q_PROPERTY(QString woodSource READ wood_source NOTIFY themeChanged)
     Q_PROPERTY(QImage backImage READ back_image NOTIFY themeChanged)
     Q_PROPERTY(int quality READ quality NOTIFY qualityChanged)
+    Q_PROPERTY(QString facePictures READ face_pictures NOTIFY facePicturesChanged)
     Q_PROPERTY(kestrelo::ui::Text* txt_dast_0 READ txt_dast_0 CONSTANT)
     Q_PROPERTY(kestrelo::ui::Text* txt_dast_1 READ txt_dast_1 CONSTANT)
     Q_PROPERTY(int counterFontSize READ counter_font_size NOTIFY counterFontSizeChanged)
@@ -129,6 +125,12 @@ public:
     double clip_far() const { return camera_.far_plane(); }
     // The view's size in canvas units, as pointer events report positions.
     Q_INVOKABLE void set_viewport(double width, double height);
+    // The view's size in the window's device pixels: it chooses the size of the face pictures.
+    Q_INVOKABLE void set_pixels(double width, double height);
+    // Where the face pictures are ("qrc:/images/" then N.png): half-size pictures while the cards
+    // show smaller than those, full-size ones otherwise.
+    QString face_pictures() const;
+    bool small_faces() const { return small_faces_; }
     // The view's pointer over the table, in the same units as set_viewport: phase 0 press, 1 move,
     // 2 release, 3 cancel (the window took the pointer away: the held card goes back to the hand,
     // as if released where it was pressed).
@@ -154,6 +156,10 @@ public:
     QImage zamin_image() const { return zamin_; }
     bool zamin_shown() const { return !zamin_.isNull(); }
     QImage back_image() const { return back_; }
+    // What the view draws on the felt: the cloth's tile over the whole felt with the centre cloth
+    // on it, one opaque picture made again whenever either changes. A theme sets both in one go:
+    // the view hears of it once, after the last change, so the felt is made and uploaded once.
+    QImage felt_image() const;
     void set_cloth(const QImage& tile, double units);
     void set_zamin(const QImage& picture);
     void set_back(const QImage& picture);
@@ -182,7 +188,9 @@ signals:
     void hudChanged();
     void cameraChanged();
     void themeChanged();
+    void feltChanged();
     void qualityChanged();
+    void facePicturesChanged();
     void counterFontSizeChanged();
     void crownSlotChanged();
 
@@ -190,9 +198,13 @@ private:
     QList<QObject*> cards_, players_;
     engine::Camera camera_;
     QImage cloth_, zamin_, back_;
+    mutable QImage felt_;
+    bool felt_due_ = false;
+    void felt_stale();
     double cloth_tile_ = 7;
     QString wood_;
     Quality quality_ = Quality::plain;
+    bool small_faces_ = false;
     ui::Text txt_dast_0_, txt_dast_1_;
     int counter_font_size_ = 16;
     ui::Image hokm_suit_, crown_;
@@ -205,6 +217,11 @@ private:
 // The render quality a machine can afford: plain (no antialiasing, no shadows) when the renderer is
 // software and the machine has few cores, else fine. `setting` is the stored choice: "plain",
 // "fine", or anything else for the automatic one.
+// Whether half-size face pictures (140 by 196) show a card as sharply as full-size ones in a view
+// of this many device pixels: a card of the hand is at most about a quarter of the view's shorter
+// side tall.
+bool small_faces_for(double width, double height);
+
 table_Canvas::Quality choose_quality(const QString& setting, bool software_renderer, int cores);
 // Whether the OpenGL renderer this process gets is a software one (llvmpipe, softpipe, SwiftShader).
 bool software_renderer();

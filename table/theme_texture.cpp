@@ -9,7 +9,8 @@ void theme_Texture::set_image(const QImage& image) {
         setTextureData({});
         setSize({});
     } else {
-        const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+        const QImage rgba =
+            image.format() == QImage::Format_RGBX8888 ? image : image.convertToFormat(QImage::Format_RGBA8888);
         setSize(rgba.size());
         setFormat(RGBA8);
         setHasTransparency(image.hasAlphaChannel());

@@ -582,7 +582,13 @@ int main(int argc, char** argv) {
     if (family_sans.isEmpty() || family_serif.isEmpty() || family_persian.isEmpty()) return 1;
 
     bool ok = true;
-    for (int i = 0; i < 52; ++i) ok &= save(face(i), QString("%1/images/%2.png").arg(out).arg(i));
+    for (int i = 0; i < 52; ++i) {
+        const QImage f = face(i);
+        ok &= save(f, QString("%1/images/%2.png").arg(out).arg(i));
+        // Half size for windows whose cards show smaller than that: a quarter of the texture memory.
+        ok &= save(f.scaled(W / 2, H / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                   QString("%1/images/small/%2.png").arg(out).arg(i));
+    }
     ok &= save(back(), out + "/images/card_back.png");
     for (int h : {0, 1, 2, 3, 6, 7, 8}) ok &= save(badge(h), QString("%1/images/suit%2.png").arg(out).arg(h));
     ok &= save(crown(), out + "/images/crown.png");

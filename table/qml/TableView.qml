@@ -30,7 +30,13 @@ Item {
 
     onWidthChanged: if (controller) controller.set_viewport(width, height)
     onHeightChanged: if (controller) controller.set_viewport(width, height)
-    onControllerChanged: if (controller) controller.set_viewport(width, height)
+    onControllerChanged: if (controller) {
+        controller.set_viewport(width, height)
+        controller.set_pixels(devicePixels.width, devicePixels.height)
+    }
+    readonly property size devicePixels: Qt.size(view.width * Screen.devicePixelRatio, view.height * Screen.devicePixelRatio)
+    onDevicePixelsChanged: if (controller) controller.set_pixels(devicePixels.width, devicePixels.height)
+    readonly property string facePictures: controller ? controller.facePictures : "qrc:/images/"
 
     View3D {
         id: view
@@ -68,7 +74,7 @@ Item {
             shadowMapFar: 300
         }
 
-        // The felt, the centre cloth on it, and the padded rail around the table.
+        // The felt with the centre cloth painted on it, and the padded rail around the table.
         Model {
             objectName: "cloth"
             source: "#Rectangle"
@@ -79,33 +85,10 @@ Item {
             receivesShadows: root.fine
             materials: PrincipledMaterial {
                 baseColorMap: Texture {
-                    textureData: ThemeTexture { image: root.controller ? root.controller.clothImage : undefined }
-                    tilingModeHorizontal: Texture.Repeat
-                    tilingModeVertical: Texture.Repeat
-                    scaleU: root.controller ? root.controller.clothSize.x / root.controller.clothTile : 1
-                    scaleV: root.controller ? root.controller.clothSize.z / root.controller.clothTile : 1
+                    textureData: ThemeTexture { image: root.controller ? root.controller.feltImage : undefined }
                     generateMipmaps: true
                     mipFilter: Texture.Linear
                 }
-                roughness: 1
-                specularAmount: 0
-            }
-        }
-        Model {
-            objectName: "zamin"
-            visible: root.controller ? root.controller.zaminShown : false
-            source: "#Rectangle"
-            position: root.controller ? root.controller.zaminPosition.plus(Qt.vector3d(0, 0.004, 0)) : Qt.vector3d(0, 0, 0)
-            eulerRotation.x: -90
-            scale: root.controller ? Qt.vector3d(root.controller.zaminSize / 100, root.controller.zaminSize / 100, 1)
-                                   : Qt.vector3d(1, 1, 1)
-            materials: PrincipledMaterial {
-                baseColorMap: Texture {
-                    textureData: ThemeTexture { image: root.controller ? root.controller.zaminImage : undefined }
-                    generateMipmaps: true
-                    mipFilter: Texture.Linear
-                }
-                alphaMode: PrincipledMaterial.Blend
                 roughness: 1
                 specularAmount: 0
             }
@@ -130,6 +113,15 @@ Item {
             }
         }
 
+        // Every card side's mesh: the rounded corners are cut in it, so card materials are opaque.
+        CardShape {
+            id: cardShape
+            width: root.cardSize.x
+            height: root.cardSize.y
+            radius: root.cardSize.x * 20 / 280
+            inset: root.cardSize.x / 280
+        }
+
         PrincipledMaterial {
             id: backMaterial
             baseColorMap: Texture {
@@ -137,8 +129,7 @@ Item {
                 generateMipmaps: true
                 mipFilter: Texture.Linear
             }
-            alphaMode: PrincipledMaterial.Mask
-            alphaCutoff: 0.5
+            alphaMode: PrincipledMaterial.Opaque
             roughness: 0.55
             specularAmount: 0.25
         }
@@ -151,20 +142,20 @@ Item {
             model: 52
             delegate: Model {
                 required property int index
-                source: "#Rectangle"
+                geometry: cardShape
                 position: root.controller ? root.controller.clothPosition.minus(Qt.vector3d(0, 2, 0)) : Qt.vector3d(0, -100, 0)
                 eulerRotation.x: -90
-                scale: Qt.vector3d(0.01, 0.01, 1)
-                castsShadows: root.fine && index % 2 === 0
+                scale: Qt.vector3d(0.15, 0.15, 1)
+                // One shadow caster builds the casting pipeline; more would only add shadow-pass draws.
+                castsShadows: root.fine && index === 0
                 receivesShadows: root.fine
                 materials: PrincipledMaterial {
                     baseColorMap: Texture {
-                        source: "qrc:/images/" + index + ".png"
+                        source: root.facePictures + index + ".png"
                         generateMipmaps: true
                         mipFilter: Texture.Linear
                     }
-                    alphaMode: PrincipledMaterial.Mask
-                    alphaCutoff: 0.5
+                    alphaMode: PrincipledMaterial.Opaque
                     roughness: 0.5
                     specularAmount: 0.2
                 }
@@ -200,19 +191,17 @@ Item {
                 readonly property bool shadows: root.fine && modelData.position.y < 40
                 Model {
                     objectName: "face"
-                    source: "#Rectangle"
+                    geometry: cardShape
                     z: root.cardSize.z / 2
-                    scale: Qt.vector3d(root.cardSize.x / 100, root.cardSize.y / 100, 1)
                     castsShadows: cardNode.shadows
                     receivesShadows: root.fine
                     materials: PrincipledMaterial {
                         baseColorMap: Texture {
-                            source: cardNode.modelData.face
+                            source: cardNode.modelData.faceIndex >= 0 ? root.facePictures + cardNode.modelData.faceIndex + ".png" : ""
                             generateMipmaps: true
                             mipFilter: Texture.Linear
                         }
-                        alphaMode: PrincipledMaterial.Mask
-                        alphaCutoff: 0.5
+                        alphaMode: PrincipledMaterial.Opaque
                         roughness: 0.5
                         specularAmount: 0.2
                     }
@@ -233,10 +222,9 @@ Item {
                 }
                 Model {
                     objectName: "back"
-                    source: "#Rectangle"
+                    geometry: cardShape
                     z: -root.cardSize.z / 2
                     eulerRotation.y: 180
-                    scale: Qt.vector3d(root.cardSize.x / 100, root.cardSize.y / 100, 1)
                     castsShadows: cardNode.shadows
                     receivesShadows: root.fine
                     materials: backMaterial
