@@ -59,7 +59,7 @@ ClientApp::ClientApp(Settings settings, QObject* parent)
     }
     http_poll_ = loop_.on_frame(engine::Loop::Phase::io, [this](double) {
         http_.poll();
-        if (http_.in_flight() > 0 && frames_.isActive() && !http_pump_.isActive()) http_pump_.start();
+        if (wants_pump() && frames_.isActive() && !http_pump_.isActive()) http_pump_.start();
     });
     install_room(scenes_, [](hokm__main& table) { install_table_help(table); });  // the table scene with its room and help
     scene_ = std::make_unique<MainScene>(loop_, prefs_, *secrets_, http_, scenes_, settings_, [] {
@@ -93,22 +93,40 @@ void ClientApp::start_frames() {
     frames_.setInterval(1000 / 30);
     connect(&frames_, &QTimer::timeout, this, &ClientApp::tick);
     frames_.start();
-    // While a request is in flight, a finished one is handed over within a millisecond and the frame
-    // that takes it runs at once, instead of waiting for the next frame (up to 33 ms, at start-up
-    // between the first frame and the welcome panel).
+    // While a request is in flight, or the session's handshake is under way, a finished request or
+    // a datagram that has come is handed over within a millisecond and the frame that takes it runs
+    // at once, instead of waiting for the next frame (up to 33 ms a round trip: at start-up the
+    // bootstrap, then the time and sync requests before the games list).
     http_pump_.setTimerType(Qt::PreciseTimer);
     http_pump_.setInterval(1);
     connect(&http_pump_, &QTimer::timeout, this, [this] {
         const std::size_t before = http_.in_flight();
         http_.poll();
-        const std::size_t after = http_.in_flight();
-        if (after == 0) http_pump_.stop();
-        if (after < before) tick();
+        const bool replied = http_.in_flight() < before;
+        if (replied || datagram_waiting()) tick();
+        if (!wants_pump()) http_pump_.stop();
     });
-    // The start-up's first request is already under way: watch for its reply from now on.
+    // The start-up's first request is already under way, and its reply may be in: a reply there
+    // now is taken by a frame before the window's first, which then shows what it leads to.
+    const std::size_t before = http_.in_flight();
     http_.poll();
-    if (http_.in_flight() > 0) http_pump_.start();
+    if (http_.in_flight() < before) tick();
+    if (wants_pump()) http_pump_.start();
 }
+
+bool ClientApp::handshaking() {
+    const mysocket& c = core();
+    const bool now = c.client && (c.input == input_enum::time || c.input == input_enum::sync);
+    if (now && c.input != handshake_step_) handshake_clock_.start();
+    handshake_step_ = now ? c.input : input_enum::none;
+    // A reply a second late is a lost one, which the request checker deals with: no use watching
+    // for it every millisecond (a reconnect that goes on while the network is down).
+    return now && handshake_clock_.elapsed() < 1000;
+}
+
+bool ClientApp::datagram_waiting() { return handshaking() && core().client->has_waiting(); }
+
+bool ClientApp::wants_pump() { return http_.in_flight() > 0 || handshaking(); }
 
 void ClientApp::tick() {
     const double dt = static_cast<double>(frame_clock_.nsecsElapsed()) / 1e9;

@@ -42,6 +42,9 @@ public:
 
 private:
     void tick();
+    bool handshaking();        // the session's handshake is under way (time, then sync)
+    bool datagram_waiting();   // ... and a reply to it has come
+    bool wants_pump();
 
     std::unique_ptr<EmbeddedService> service_;  // first: it must outlive every client of it
     Settings settings_;
@@ -53,6 +56,8 @@ private:
     engine::SceneManager scenes_;
     std::unique_ptr<MainScene> scene_;
     QElapsedTimer frame_clock_;
+    QElapsedTimer handshake_clock_;  // since the handshake's step began
+    input_enum handshake_step_ = input_enum::none;
     QTimer frames_;
     QTimer http_pump_;
 };
