@@ -44,17 +44,16 @@ Window {
             delegate: Loader {
                 required property var panel
                 required property url view
-                property bool made: false
+                readonly property bool wanted: panel.active && view.toString() !== ""
                 width: canvas.width
                 height: canvas.height
                 z: panel.z + (panel.scene === 1 ? 100000 : 0)
                 visible: panel.active
-                active: view.toString() !== "" && (made || panel.active)
+                active: wanted
+                // The first show ends the binding: the view stays.
+                onWantedChanged: if (wanted) active = true
                 source: view
-                onLoaded: {
-                    made = true
-                    item.controller = panel
-                }
+                onLoaded: item.controller = panel
             }
         }
     }
