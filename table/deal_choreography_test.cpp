@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <QLineF>
 #include <map>
 
 #include "deal_choreography.h"
 #include "deal_geometry.h"
+#include "game_flow.h"
 #include "geometry.h"
 #include "hokm/deal.h"
 #include "table_fixture.h"
@@ -125,6 +127,28 @@ TEST(AceDeal, PicksTheHakemAndSkipsHimUntilThePartnersAce) {
         // Icons reloaded with the users at their seats.
         for (int seat = 1; seat < 4; ++seat)
             EXPECT_EQ(f.table.player[static_cast<std::size_t>(seat)]->id(), f.core().players_Id[static_cast<std::size_t>(seat)]);
+    }
+}
+
+// In a wide window the icons' flight to their new seats outlasts the 2 s before they are put back at
+// their own places and reloaded; the flight must not carry a reloaded icon on to another seat.
+TEST(AceDeal, IconsStayAtTheirSeatsAfterALongExchangeFlight) {
+    Deal f;
+    f.table.canvas().set_viewport(1280, 720);
+    f.table.hooks.icons_fly = [&f] { f.table.flow().hud().icons_fly(); };
+    std::array<QPointF, 4> home;
+    for (std::size_t seat = 1; seat < 4; ++seat) home[seat] = f.table.player[seat]->position();
+    // The local user holds the second ace beside the hakem and moves opposite him.
+    f.start_ace_deal(0, true, {14, 2, 3, 59});
+    ASSERT_TRUE(f.until([&] { return f.card(0).animation_State == S::cardha_Be_Samte_Hamal_PosRot; }, 30));
+    f.run(4);
+    ASSERT_EQ(f.core().players_Id, (std::array<QString, 4>{"u_me", "u_d", "u_b", "u_c"}));
+    for (std::size_t seat = 1; seat < 4; ++seat) {
+        SCOPED_TRACE(seat);
+        const player_Icon& icon = *f.table.player[seat];
+        EXPECT_EQ(icon.id(), f.core().players_Id[seat]);
+        EXPECT_FALSE(icon.anim);
+        EXPECT_LT(QLineF(icon.position(), home[seat]).length(), 0.5);
     }
 }
 

@@ -295,7 +295,12 @@ int hokm__main::slot_of_seat(int seat) const {
 }
 
 void hokm__main::players_set_positions() {
-    for (std::size_t i = 0; i < player.size(); ++i) player[i]->set_position(icon_slots[i].position);
+    // A flight still under way (a long one in a wide window) would carry the icon on to the seat it
+    // left once the icons are reloaded with the users now at their seats.
+    for (std::size_t i = 0; i < player.size(); ++i) {
+        player[i]->anim = false;
+        player[i]->set_position(icon_slots[i].position);
+    }
 }
 
 void hokm__main::icons_show_seats() {
