@@ -113,6 +113,14 @@ DealGuesser::Plan DealGuesser::plan_of(const Facts& f, const std::array<int, 3>&
     p.singly = (p.pool & (a | b | c) & ~(only[0] | only[1] | only[2]) & ~all3) | (p.hakem_k >= 0 ? all3 & p.trumps : 0);
     p.rest = all3 & ~p.singly;
     for (CardSet c = p.rest; c; c &= c - 1) p.rest_cards[static_cast<std::size_t>(p.rest_n++)] = static_cast<std::uint8_t>(bottom(c));
+    for (CardSet g = p.singly; g; g &= g - 1) {
+        const int j = bottom(g);
+        const bool trump = (one(j) & p.trumps) != 0;
+        for (std::size_t k = 0; k < 3; ++k)
+            p.odds[k][static_cast<std::size_t>(j)] = (p.may[static_cast<std::size_t>(seats[k])] & one(j))
+                                                         ? static_cast<std::uint8_t>(trump && p.hakem_k == static_cast<int>(k) ? 8 : 5)
+                                                         : 0;
+    }
     return p;
 }
 
@@ -133,7 +141,6 @@ bool DealGuesser::attempt(const Plan& p, FastRng& rng, std::array<CardSet, kSeat
     Draws draw(rng);
     const auto s0 = static_cast<std::size_t>(seats_[0]), s1 = static_cast<std::size_t>(seats_[1]),
                s2 = static_cast<std::size_t>(seats_[2]);
-    const CardSet a = p.may[s0], b = p.may[s1], c = p.may[s2];
     int r0 = std::max(p.room[0], 0), r1 = std::max(p.room[1], 0), r2 = std::max(p.room[2], 0);
     CardSet h0 = p.fixed[0], h1 = p.fixed[1], h2 = p.fixed[2];
     // The seat of the k-th share, without a branch the processor would guess wrong half the time.
@@ -147,21 +154,19 @@ bool DealGuesser::attempt(const Plan& p, FastRng& rng, std::array<CardSet, kSeat
         r1 -= k == 1;
         r2 -= k == 2;
     };
-    const auto place = [&](CardSet bit) {
-        const bool trump = (bit & p.trumps) != 0;
-        const int o0 = (a & bit) ? r0 * (trump && p.hakem_k == 0 ? 8 : 5) : 0;
-        const int o1 = (b & bit) ? r1 * (trump && p.hakem_k == 1 ? 8 : 5) : 0;
-        const int o2 = (c & bit) ? r2 * (trump && p.hakem_k == 2 ? 8 : 5) : 0;
+    const auto place = [&](int j) {
+        const auto at = static_cast<std::size_t>(j);
+        const int o0 = r0 * p.odds[0][at], o1 = r1 * p.odds[1][at], o2 = r2 * p.odds[2][at];
         const int total = o0 + o1 + o2;
         if (total == 0) return;  // left to the repair
         const int r = static_cast<int>(draw.below(static_cast<unsigned>(total)));
-        give(bit, (r >= o0) + (r >= o0 + o1));
+        give(one(j), (r >= o0) + (r >= o0 + o1));
     };
     // From a random card on, round the deck: the cards placed first have the widest choice.
     const unsigned start = draw.below(kDeckBits);
     const CardSet from = ~CardSet{0} << start;
-    for (CardSet g = p.singly & from; g; g &= g - 1) place(g & (~g + 1));
-    for (CardSet g = p.singly & ~from; g; g &= g - 1) place(g & (~g + 1));
+    for (CardSet g = p.singly & from; g; g &= g - 1) place(bottom(g));
+    for (CardSet g = p.singly & ~from; g; g &= g - 1) place(bottom(g));
     // The rest as a plain deal: shuffled as far as the seats take, each seat's share in turn;
     // any cards over are left to the repair.
     std::array<std::uint8_t, kDeckSize> cards = p.rest_cards;
@@ -178,7 +183,10 @@ bool DealGuesser::attempt(const Plan& p, FastRng& rng, std::array<CardSet, kSeat
     hands[s0] = h0;
     hands[s1] = h1;
     hands[s2] = h2;
-    return repair(hands, p.may, held_, p.pool & ~(h0 | h1 | h2), seats_);
+    // Every card placed: the seats are full exactly when no room is left.
+    const CardSet unplaced = p.pool & ~(h0 | h1 | h2);
+    if (!unplaced) return p.room[0] >= 0 && p.room[1] >= 0 && p.room[2] >= 0 && r0 == take0 && r1 == take1 && r2 == take2;
+    return repair(hands, p.may, held_, unplaced, seats_);
 }
 
 bool DealGuesser::guess(FastRng& rng, std::array<CardSet, kSeats>& hands) const {

@@ -37,6 +37,8 @@ private:
         int rest_n = 0;
         CardSet trumps = 0;
         int hakem_k = -1;                     // the hakem's place in `seats`, -1 when the own seat is hakem
+        // A card dealt singly goes to a seat with odds of its room left times this (0: may not hold it).
+        std::array<std::array<std::uint8_t, 64>, 3> odds{};  // by card bit
     };
     static Plan plan_of(const Facts& f, const std::array<int, 3>& seats);
     bool attempt(const Plan& p, FastRng& rng, std::array<CardSet, kSeats>& hands) const;

@@ -100,12 +100,12 @@ private:
     }
 
     // Suits whose best card left is ours. Within a suit, of two sets with no card in common the
-    // greater number holds the higher card.
+    // greater number holds the higher card: the four lanes compared at once (a lane's top bit is
+    // free, so a lane's borrow stays in it), an empty lane of ours never counting.
     HOKM_RULES_INLINE unsigned masters() const {
-        unsigned out = 0;
-        for (int s = 0; s < kSuits; ++s)
-            out |= static_cast<unsigned>(((f_.mine >> (kLaneBits * s)) & 0xFFFFu) > ((f_.unseen >> (kLaneBits * s)) & 0xFFFFu)) << s;
-        return out;
+        constexpr CardSet high = 0x8000800080008000ull;
+        const CardSet x = ((f_.mine | high) - f_.unseen) & (f_.mine + 0x7FFF7FFF7FFF7FFFull) & high;
+        return static_cast<unsigned>(((x >> 15) & 1u) | ((x >> 30) & 2u) | ((x >> 45) & 4u) | ((x >> 60) & 8u));
     }
 
     HOKM_RULES_INLINE int lead() {

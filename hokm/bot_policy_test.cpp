@@ -91,7 +91,10 @@ TEST_P(HandMadePositions, TheRightCard) {
 //  - the partner's first discard, a high diamond, says he holds the best diamond: lead one to him;
 //  - in a seven-hand game the opponents have six tricks, none for us, and lead the ace of a suit
 //    this seat and the next opponent are both out of: the low trump would be over-ruffed and the
-//    kot lost, the ace of trumps holds the trick and saves it.
+//    kot lost, the ace of trumps holds the trick and saves it;
+//  - five tricks each, three cards left, this seat holds the best trump, a small one and the last
+//    club, the next opponent the three other trumps: the best trump first leaves him two of the
+//    last tricks; the club given to his ruff makes him lead a trump into the pair, and both are ours.
 const char* const kRuffDeal[4] = {"SA S5 S4 S3 S2 C5 C4 C3 D8 D7 D6 D5 D4", "SQ SJ ST S9 S8 CJ CT C9 C2 DQ DJ DT D9",
                                   "S7 S6 C8 C7 C6 D3 D2 H7 H6 H5 H4 H3 H2", "SK CA CK CQ DA DK HA HK HQ HJ HT H9 H8"};
 const char* const kRuffPlays = "CA C3 C2 C6  CK C4 C9 C7  CQ C5 CT C8  DA D4 D9 D2  DK D5 DT D3  H8 D6 DJ H2  HA";
@@ -108,7 +111,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "DA DQ DJ D9 SA SK SJ S8 CA CK CQ CJ CT", "H7 H6 H5 H3 H2 S6 S5 S2 D7 D6 D4 D3 C2"},
                  "HA H8 DQ H2", 1, {}, {Strength::normal, Strength::strong}, "D2"},
         Position{"SavesTheKotFromAnOverRuff", 3, 0, {kRuffDeal[0], kRuffDeal[1], kRuffDeal[2], kRuffDeal[3]}, kRuffPlays, 7,
-                 {3, 3}, {Strength::strong}, "SA"}),
+                 {3, 3}, {Strength::strong}, "SA"},
+        Position{"ThrowsInTheOpponentWithTheTrumpsOverHim", 3, 0,
+                 {"H2 D4 D6 CJ SQ C3 CK H3 H4 D7 DQ DT D9", "HA DA DK C5 S3 C6 C7 H7 D2 HJ ST S5 S4",
+                  "H9 D5 DJ C2 SA CA C8 S2 CT S6 SJ S7 CQ", "H5 D3 D8 C4 S8 C9 S9 HK SK H6 HQ HT H8"},
+                 "H5 H2 HA H9  DA D5 D3 D4  DK DJ D8 D6  C5 C2 C4 CJ  SQ S3 SA S8  CA C9 C3 C6  C8 S9 CK C7  HK H3 H7 S2  "
+                 "CT SK H4 D2  H6 D7 HJ S6",
+                 1, {}, {Strength::strong}, "CQ"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the first policy, kept as the arena's yardstick ------------------------------------------

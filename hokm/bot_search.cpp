@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <optional>
 
 #include "hokm/bot_facts.h"
 #include "hokm/bot_guess.h"
@@ -22,6 +23,71 @@ double worth(const World& w, int team, const HandValues& values) {
     const bool kot = won ? theirs == 0 : mine == 0;
     return values.of(won, kot) + 0.002 * (mine - theirs);
 }
+
+// The best the searching side can make of a deal's last tricks: its seats choose every card
+// knowing the deal, the others play by the first policy drawing the lots of `rng`. A choice
+// that wins the hand as well as it can still be won ends the search of that seat's cards.
+class Ending {
+public:
+    Ending(int team, const HandValues& values) : team_(team), values_(values) {}
+
+    double best(const World& start, const FastRng& rng) const {
+        World w = start;
+        FastRng r = rng;
+        // The others' cards, and forced ones, up to the side's next choice.
+        for (;;) {
+            if (w.hand_over() || (w.n == 0 && settle(w))) return worth(w, team_, values_);
+            const CardSet hand = w.hands[static_cast<std::size_t>(w.turn)];
+            if (!hand) return worth(w, team_, values_);
+            const CardSet suit = w.n ? hand & lane(bit_suit(w.trick[0])) : 0;
+            const CardSet legal = suit ? suit : hand;
+            if (!(legal & (legal - 1))) {
+                w.play(bottom(legal));
+                continue;
+            }
+            if ((w.turn & 1) != team_) {
+                w.play(first_policy_move(w, r));
+                continue;
+            }
+            const int theirs = w.tricks[static_cast<std::size_t>(team_ ^ 1)];
+            const double enough = values_.of(true, theirs == 0) - 0.03;
+            const CardSet elsewhere = kAllCards & ~hand & ~w.played;
+            // The rules' card first: it often wins already, and the others need not be tried.
+            FastRng lots = r;
+            const int usual = habits_move(w, lots);
+            double top_value = -1e300;
+            if (usual >= 0 && (legal & one(usual))) {
+                World next = w;
+                next.play(usual);
+                top_value = best(next, r);
+                if (top_value >= enough) return top_value;
+            }
+            int prev = -1;
+            for (CardSet c = legal; c; c &= c - 1) {
+                const int b = bottom(c);
+                if (b == usual) {
+                    prev = b;
+                    continue;
+                }
+                // One card of a run: nothing another seat holds lies between.
+                if (prev >= 0 && bit_suit(prev) == bit_suit(b) && !(elsewhere & below(b) & above(prev))) {
+                    prev = b;
+                    continue;
+                }
+                prev = b;
+                World next = w;
+                next.play(b);
+                top_value = std::max(top_value, best(next, r));
+                if (top_value >= enough) break;
+            }
+            return top_value;
+        }
+    }
+
+private:
+    int team_;
+    const HandValues& values_;
+};
 
 // The cards worth trying: of each run that plays the same (two cards of a suit with nothing but
 // own or gone cards between them take exactly the same tricks) one, and of a suit only its lowest
@@ -59,7 +125,8 @@ struct Candidates {
 };
 
 int worlds_for(const Facts& f, const SearchSettings& s) {
-    if (f.n > 0) return f.n == 3 ? 0 : (f.mine & lane(f.led)) ? s.follow_worlds : s.void_worlds;
+    if (f.n == kPlaysPerTrick - 1) return count(f.mine) <= s.ending_cards ? s.last_worlds : 0;
+    if (f.n > 0) return (f.mine & lane(f.led)) ? s.follow_worlds : s.void_worlds;
     const int cards = count(f.mine);
     return cards >= 12 ? s.first_lead_worlds : cards >= 9 ? s.early_lead_worlds : s.lead_worlds;
 }
@@ -84,6 +151,7 @@ public:
         // The cards each seat played from each play on.
         std::array<CardSet, kPlaysPerHand> later{};
         std::array<CardSet, kSeats> from_here{};
+        int leads = 0;
         for (std::size_t i = std::min(view.played.size(), later.size()); i-- > 0;) {
             const SeatPlay& p = view.played[i];
             if (is_valid_code(p.code) && p.seat >= 0 && p.seat < kSeats) from_here[static_cast<std::size_t>(p.seat)] |= one(bit_of(p.code, f.hokm));
@@ -96,25 +164,30 @@ public:
             table.turn = p.seat;
             if (team_of(p.seat) != f.team()) {
                 past_[static_cast<std::size_t>(n_++)] = {WorldSeat(WorldSeat(table), 0, table.played), table.played, b, later[i]};
-                if (table.n == 0) std::swap(past_[static_cast<std::size_t>(leads_++)], past_[static_cast<std::size_t>(n_ - 1)]);
+                if (table.n == 0) std::swap(past_[static_cast<std::size_t>(leads++)], past_[static_cast<std::size_t>(n_ - 1)]);
             }
             table.hands[static_cast<std::size_t>(p.seat)] |= one(b);
             table.play(b);
         }
     }
 
-    bool fits(const std::array<CardSet, kSeats>& hands) const {
+    // The play that ruled a guess out moves one place up: the same few plays rule out most guesses,
+    // and asked early they do it cheaply.
+    bool fits(const std::array<CardSet, kSeats>& hands) {
         for (int i = 0; i < n_; ++i) {
             const Past& p = past_[static_cast<std::size_t>(i)];
             const WorldSeat seat(p.seat, hands[static_cast<std::size_t>(p.seat.me)] | p.later, p.played);
-            if (!first_policy_may_play(seat, p.bit)) return false;
+            if (!first_policy_may_play(seat, p.bit)) {
+                if (i > 0) std::swap(past_[static_cast<std::size_t>(i)], past_[static_cast<std::size_t>(i - 1)]);
+                return false;
+            }
         }
         return true;
     }
 
 private:
     std::array<Past, kPlaysPerHand> past_;
-    int n_ = 0, leads_ = 0;
+    int n_ = 0;
 };
 
 // Deals played before a candidate may be dropped.
@@ -137,7 +210,9 @@ class Search {
 public:
     Search(const SeatView& view, const Facts& f, const Candidates& c, const SearchSettings& s, Shuffler& rng)
         : f_(f), cand_(c), settings_(s), evidence_(view, f), guesser_(f), values_(hand_values(f.rules, f.hands, f.hakem, f.team())),
-          rng_(rng.below(std::uint64_t{1} << 62)) {}
+          rng_(rng.below(std::uint64_t{1} << 62)) {
+        if (count(f.mine) <= s.ending_cards) ending_.emplace(f.team(), values_);
+    }
 
     // The candidate to play: the rules' one unless another beats it.
     int choose(int worlds) {
@@ -187,6 +262,10 @@ private:
             World w = start;
             w.play(cand_.cards[static_cast<std::size_t>(i)]);
             FastRng r = lots;
+            if (ending_) {
+                t.total[static_cast<std::size_t>(i)] += ending_->best(w, r);
+                continue;
+            }
             play_out(w, r, settings_.own_habits ? f_.team() : -1);
             t.total[static_cast<std::size_t>(i)] += worth(w, f_.team(), values_);
         }
@@ -221,11 +300,12 @@ private:
     const Facts& f_;
     const Candidates& cand_;
     const SearchSettings& settings_;
-    const Evidence evidence_;
+    Evidence evidence_;
     const DealGuesser guesser_;
     const HandValues values_;
     FastRng rng_;
     std::array<CardSet, kSeats> hands_{};
+    std::optional<Ending> ending_;
 };
 
 }  // namespace

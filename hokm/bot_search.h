@@ -25,9 +25,12 @@ struct SearchSettings {
     bool own_habits = true;       // the searching side's seats play out with the good habits
     double prune = 0.5;           // a card this far behind the best, in shares of the hand's worth
                                   // times the root of the deals played, is tried no more (0: never)
+    int last_worlds = 8;          // the last seat, once the own side plays its last cards knowing each deal
+    int ending_cards = 5;         // with this many cards in hand or fewer, the own side's cards in each
+                                  // deal are chosen knowing it rather than by the rules (0: never)
 
     // A search with the fewest deals, for tests that only need every path taken.
-    static SearchSettings lightest() { return {1, 1, 1, 1, 1, 1.0, 1, 0.02, true, 0.5}; }
+    static SearchSettings lightest() { return {1, 1, 1, 1, 1, 1.0, 1, 0.02, true, 0.5, 1, 4}; }
 };
 
 int search_play(const SeatView& view, const Skill& skill, const SearchSettings& settings, Shuffler& rng);

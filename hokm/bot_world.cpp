@@ -32,10 +32,15 @@ template <bool Good = false, class Rng = FastRng>
     return Player<WorldSeat, Rng>(seat, Good ? kGoodHabits : Skill{}, rng).play_lead();
 }
 
-// Stands in for the generator where the rules draw lots between equal choices: always the k-th.
+// Stands in for the generator where the rules draw lots between equal choices: always the k-th,
+// noting how many there were (1 when no lots were drawn).
 struct Lot {
     unsigned k = 0;
-    unsigned below(unsigned n) const { return k < n ? k : n - 1; }
+    unsigned choices = 1;
+    unsigned below(unsigned n) {
+        choices = n;
+        return k < n ? k : n - 1;
+    }
 };
 
 template <bool Good = false>
@@ -50,6 +55,9 @@ template <bool Good = false>
 
 // The seat to move by the rules its side plays by.
 [[gnu::always_inline]] inline int side_lead(const World& w, int good_team, FastRng& rng) {
+    // The last trick: every seat holds one card.
+    const CardSet hand = w.hands[static_cast<std::size_t>(w.turn)];
+    if (!(hand & (hand - 1))) return bottom(hand);
     const WorldSeat seat(w);
     return (w.turn & 1) == good_team ? model_lead<true>(seat, rng) : model_lead<false>(seat, rng);
 }
@@ -72,6 +80,11 @@ template <bool Good = false>
 }  // namespace
 
 int first_policy_move(const World& w, FastRng& rng) { return model_move(WorldSeat(w), rng); }
+
+int habits_move(const World& w, FastRng& rng) {
+    if (!w.hands[static_cast<std::size_t>(w.turn)]) return -1;
+    return w.n == 0 ? side_lead(w, w.turn & 1, rng) : side_follow(w, w.turn & 1, rng);
+}
 int first_policy_move(const WorldSeat& seat, FastRng& rng) { return model_move(seat, rng); }
 
 bool first_policy_may_play(const WorldSeat& seat, int bit) {
@@ -86,13 +99,11 @@ bool first_policy_may_play(const WorldSeat& seat, int bit) {
         return same(model_follow(seat, unused));
     }
     // A lead draws lots between the longest suits: any of them will do.
-    int last = -1;
-    for (unsigned k = 0; k < kSuits; ++k) {
-        Lot lot{k};
-        const int m = model_lead(seat, lot);
-        if (same(m)) return true;
-        if (m == last) break;  // no lots drawn, or none left
-        last = m;
+    Lot lot{0};
+    if (same(model_lead(seat, lot))) return true;
+    for (unsigned k = 1; k < lot.choices; ++k) {
+        Lot other{k};
+        if (same(model_lead(seat, other))) return true;
     }
     return false;
 }
@@ -101,6 +112,7 @@ void play_out(World& w, FastRng& rng, int good_team) {
     // The trick on the table, then trick by trick until a side has won the hand.
     while (w.n != 0 && w.hands[static_cast<std::size_t>(w.turn)]) w.follow_card(side_follow(w, good_team, rng));
     while (!w.hand_over() && w.hands[static_cast<std::size_t>(w.turn)]) {
+        if (settle(w)) break;
         w.lead_card(side_lead(w, good_team, rng));
         for (int k = 1; k < kPlaysPerTrick && w.hands[static_cast<std::size_t>(w.turn)]; ++k) w.follow_card(side_follow(w, good_team, rng));
     }

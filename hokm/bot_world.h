@@ -101,8 +101,32 @@ struct WorldSeat {
 // the model of the other players in guessed deals (the rules with no skill, bot_rules.h).
 int first_policy_move(const World& w, FastRng& rng);
 int first_policy_move(const WorldSeat& seat, FastRng& rng);
-// Whether that policy may play `bit` (or a card of the same run) there, whichever way it draws lots.
+// The card the seat to move in `w` plays by the rules with the good habits (-1 when it holds none).
+int habits_move(const World& w, FastRng& rng);
+// Whether the first policy may play `bit` (or a card of the same run) there, whichever way it draws lots.
 bool first_policy_may_play(const WorldSeat& seat, int bit);
+
+// Whether the hand is settled at the start of a trick: a side holds, in one seat, enough trumps
+// above all of the other side's to reach seven whatever is played, and the other side has a
+// trick (no kot to play for). If so that side's tricks are set to seven.
+inline bool settle(World& w) {
+    if (w.trump < 0) return false;
+    const CardSet trumps = lane(w.trump) & ~w.played;
+    if (!trumps) return false;
+    const int left = kTricksPerHand - w.tricks[0] - w.tricks[1];
+    const CardSet best = one(top(trumps));
+    const int team = (w.hands[1] | w.hands[3]) & best ? 1 : 0;
+    const int theirs = w.tricks[static_cast<std::size_t>(team ^ 1)];
+    if (theirs == 0 || theirs + left - count(trumps) >= kTricksToWinHand) return false;
+    const CardSet a = w.hands[static_cast<std::size_t>(team)] & trumps, b = w.hands[static_cast<std::size_t>(team + 2)] & trumps;
+    const CardSet others = trumps & ~a & ~b;
+    const CardSet above_others = others ? above(top(others)) : trumps;
+    const int in_a = count(a & above_others), in_b = count(b & above_others);
+    const int sure = in_a > in_b ? in_a : in_b;  // each falls to the side, partner or not
+    if (theirs + left - sure >= kTricksToWinHand) return false;
+    w.tricks[static_cast<std::size_t>(team)] = kTricksToWinHand;
+    return true;
+}
 
 // Plays the hand in `w` out to its end (or until the seat to move holds no card), every seat by
 // the first policy but those of `good_team` (0, 1, or -1 for none), which play with the good habits.

@@ -2,7 +2,12 @@
 
 #include <openssl/rand.h>
 
+#include <pthread.h>
+
+#include <atomic>
 #include <climits>
+#include <cstring>
+#include <mutex>
 #include <cstdio>
 #include <stdexcept>
 
@@ -42,22 +47,63 @@ int hex_value(char c) {
     return -1;
 }
 
+// Nonces are drawn from the generator a few hundred at a time: a call per message costs more than
+// sealing it. Nonces are public, so holding future ones is harmless; a child after fork() must not
+// repeat its parent's, so a fork empties every pool.
+std::atomic<unsigned> g_fork_generation{0};
+
+class NoncePool {
+public:
+    NoncePool() {
+        static std::once_flag once;
+        std::call_once(once, [] { ::pthread_atfork(nullptr, nullptr, [] { ++g_fork_generation; }); });
+    }
+
+    Bytes take(std::size_t len) {
+        const unsigned generation = g_fork_generation.load(std::memory_order_relaxed);
+        if (generation != generation_) {
+            used_ = sizeof pool_;
+            generation_ = generation;
+        }
+        if (len > sizeof pool_) return fresh(len);
+        if (sizeof pool_ - used_ < len) {
+            if (RAND_bytes(pool_, static_cast<int>(sizeof pool_)) != 1)
+                throw std::runtime_error("secure random generator failed");
+            used_ = 0;
+        }
+        Bytes out(pool_ + used_, pool_ + used_ + len);
+        std::memset(pool_ + used_, 0, len);  // each nonce once
+        used_ += len;
+        return out;
+    }
+
+    static Bytes fresh(std::size_t len) {
+        Bytes out(len);
+        if (len > static_cast<std::size_t>(INT_MAX) || (len > 0 && RAND_bytes(out.data(), static_cast<int>(len)) != 1))
+            throw std::runtime_error("secure random generator failed");
+        return out;
+    }
+
+private:
+    unsigned char pool_[1024];
+    std::size_t used_ = sizeof pool_;
+    unsigned generation_ = 0;
+};
+
 }  // namespace
 
 void strip_trailing_nuls(std::string& text) {
     while (!text.empty() && text.back() == '\0') text.pop_back();
 }
 
-Bytes Aes256gcm::NewKey_(std::size_t len) {
-    Bytes out(len);
-    if (len > static_cast<std::size_t>(INT_MAX) || (len > 0 && RAND_bytes(out.data(), static_cast<int>(len)) != 1))
-        throw std::runtime_error("secure random generator failed");
-    return out;
-}
+Bytes Aes256gcm::NewKey_(std::size_t len) { return NoncePool::fresh(len); }
 
 std::string Aes256gcm::NewKey(std::size_t len) { return base64_encode(NewKey_(len)); }
 Bytes Aes256gcm::NewKey1() { return NewKey_(KeyBitSize / 8); }
-Bytes Aes256gcm::NewIv() { return NewKey_(NonceBitSize / 8); }
+Bytes Aes256gcm::NewIv() {
+    thread_local NoncePool pool;
+    return pool.take(NonceBitSize / 8);
+}
 
 std::string Aes256gcm::encrypt(std::string_view PlainText, ByteView key, ByteView iv, std::string_view sid_base64) {
     if (sid_base64.size() != kB64Block) return {};

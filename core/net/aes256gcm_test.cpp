@@ -1,6 +1,12 @@
 #include "net/aes256gcm.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+#include <thread>
+#include <vector>
 
 #include "net/test_vectors.h"
 
@@ -51,6 +57,53 @@ TEST(Aes256gcm, DecryptFailsOnATamperedTagBodyOrBadBase64) {
     EXPECT_FALSE(Aes256gcm::decrypt(body.substr(0, 23), v.key, v.iv).has_value());
     EXPECT_FALSE(Aes256gcm::decrypt(body + "!", v.key, v.iv).has_value());
     EXPECT_FALSE(Aes256gcm::decrypt(body, Aes256gcm::NewKey1(), v.iv).has_value());
+}
+
+// The thread's cipher context is kept between messages: switching keys and directions, or a tag that
+// did not verify, must leave every later message sealed and opened exactly as by a fresh context.
+TEST(Aes256gcm, KeptContextSwitchesKeysAndRecoversFromABadTag) {
+    const auto vectors = envelope_vectors();
+    ASSERT_GE(vectors.size(), 2u);
+    for (int round = 0; round < 2; ++round)
+        for (const auto& v : vectors) {
+            SCOPED_TRACE(v.datagram.substr(0, 24));
+            std::string bad(v.datagram.substr(48));
+            bad[0] = bad[0] == 'A' ? 'B' : 'A';
+            EXPECT_FALSE(Aes256gcm::decrypt(bad, v.key, v.iv).has_value());
+            EXPECT_EQ(Aes256gcm::encrypt(v.plaintext, v.key, v.iv, v.sid), v.datagram);
+            const auto opened = Aes256gcm::decrypt(std::string_view(v.datagram).substr(48), v.key, v.iv);
+            ASSERT_TRUE(opened.has_value());
+            EXPECT_EQ(*opened, without_trailing_nuls(v.plaintext));
+        }
+}
+
+// Nonces come from a pool: none may come twice, in a thread, across threads, or in a forked child.
+TEST(Aes256gcm, NoncesNeverRepeatAcrossThreadsOrAFork) {
+    std::set<Bytes> seen;
+    for (int i = 0; i < 500; ++i) EXPECT_TRUE(seen.insert(Aes256gcm::NewIv()).second);
+    std::vector<Bytes> other;
+    std::thread([&] {
+        for (int i = 0; i < 500; ++i) other.push_back(Aes256gcm::NewIv());
+    }).join();
+    for (const auto& n : other) EXPECT_TRUE(seen.insert(n).second);
+
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const Bytes n = Aes256gcm::NewIv();
+        const bool ok = ::write(pipe_fds[1], n.data(), n.size()) == static_cast<ssize_t>(n.size());
+        ::_exit(ok ? 0 : 1);
+    }
+    Bytes from_child(16);
+    ASSERT_EQ(::read(pipe_fds[0], from_child.data(), from_child.size()), 16);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(pipe_fds[0]);
+    ::close(pipe_fds[1]);
+    EXPECT_TRUE(seen.insert(Aes256gcm::NewIv()).second);
+    EXPECT_TRUE(seen.insert(from_child).second) << "the child repeated a nonce of its parent's pool";
 }
 
 TEST(Aes256gcm, ConverPutsTheTagAfterTheCiphertext) {

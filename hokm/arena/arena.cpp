@@ -114,11 +114,13 @@ bool read_search_settings(std::string_view text, bot::SearchSettings& into) {
         else if (key == "lead") ok = whole(s.lead_worlds);
         else if (key == "void") ok = whole(s.void_worlds);
         else if (key == "follow") ok = whole(s.follow_worlds);
+        else if (key == "last") ok = whole(s.last_worlds);
         else if (key == "tries") ok = whole(s.tries) && s.tries >= 1;
         else if (key == "recheck") s.recheck = v;
         else if (key == "margin") s.margin = v;
         else if (key == "prune") s.prune = v;
         else if (key == "own") s.own_habits = v != 0;
+        else if (key == "ending") ok = whole(s.ending_cards) && s.ending_cards <= kTricksPerHand;
         else ok = false;
         if (!ok) return false;
     }

@@ -25,8 +25,9 @@ int usage() {
                  "  --hands L   hands to win a game, one match per entry (1,7)\n"
                  "  --sna       allow the no-trump modes\n"
                  "  --search S  the strong bots' search, e.g. lead=48,recheck=1 (keys: first, early, lead,\n"
-                 "              void, follow: deals per kind of decision; recheck, tries, margin, prune;\n"
-                 "              own=0 plays the own side out by the first policy)\n");
+                 "              void, follow, last: deals per kind of decision; recheck, tries, margin, prune;\n"
+                 "              own=0 plays the own side out by the first policy; ending=N: with N cards\n"
+                 "              or fewer the own side plays each deal out knowing it)\n");
     return 2;
 }
 

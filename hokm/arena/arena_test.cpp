@@ -54,7 +54,9 @@ TEST(Arena, TellsThePoliciesApartAndPrintsTheTable) {
 
 TEST(Arena, ReadsSearchSettings) {
     bot::SearchSettings s;
-    ASSERT_TRUE(read_search_settings("lead=48,recheck=0.5,follow=0,margin=0.03,prune=0.25,own=0", s));
+    ASSERT_TRUE(read_search_settings("lead=48,recheck=0.5,follow=0,margin=0.03,prune=0.25,own=0,ending=3,last=4", s));
+    EXPECT_EQ(s.ending_cards, 3);
+    EXPECT_EQ(s.last_worlds, 4);
     EXPECT_EQ(s.lead_worlds, 48);
     EXPECT_DOUBLE_EQ(s.prune, 0.25);
     EXPECT_FALSE(s.own_habits);
@@ -62,7 +64,7 @@ TEST(Arena, ReadsSearchSettings) {
     EXPECT_EQ(s.follow_worlds, 0);
     EXPECT_DOUBLE_EQ(s.margin, 0.03);
     EXPECT_EQ(s.void_worlds, bot::SearchSettings{}.void_worlds);  // the others as they were
-    for (const char* bad : {"lead", "lead=", "lead=4.5", "lead=-1", "tries=0", "deals=3", "lead=3x", "lead=8,,void=2"}) {
+    for (const char* bad : {"lead", "lead=", "lead=4.5", "lead=-1", "tries=0", "deals=3", "lead=3x", "lead=8,,void=2", "ending=14"}) {
         bot::SearchSettings t;
         EXPECT_FALSE(read_search_settings(bad, t)) << bad;
         EXPECT_EQ(t.lead_worlds, bot::SearchSettings{}.lead_worlds) << bad << ": left as it was";

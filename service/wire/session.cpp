@@ -1,20 +1,32 @@
 #include "service/wire/session.h"
 
+#include <algorithm>
+
 namespace service {
 
 bool ReplyStore::put(std::int64_t cc, SentPtr reply) {
     const std::size_t n = reply->bytes();
     const std::int64_t sent_ms = reply->sent_ms;
-    if (auto it = by_cc_.find(cc); it != by_cc_.end()) {
-        bytes_ -= it->second->bytes();
-        it->second = std::move(reply);
+    Entry* same = nullptr;
+    if (cc <= highest_cc_)
+        for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
+            if (it->cc == cc) {
+                same = &*it;
+                break;
+            }
+    if (same) {
+        // Put again: it keeps its place (and may hold the ones behind it a little).
+        bytes_ -= same->bytes;
+        same->bytes = n;
+        same->sent_ms = sent_ms;
+        same->reply = std::move(reply);
     } else {
-        by_cc_.emplace(cc, std::move(reply));
-        order_.push_back(cc);
+        entries_.push_back({cc, sent_ms, n, std::move(reply)});
+        highest_cc_ = std::max(highest_cc_, cc);
     }
     bytes_ += n;
     bool evicted = false;
-    while (order_.size() > 1 && (order_.size() > max_entries_ || bytes_ > max_bytes_)) {
+    while (entries_.size() > 1 && (entries_.size() > max_entries_ || bytes_ > max_bytes_)) {
         evicted = evicted || bytes_ > max_bytes_;
         drop_front();
     }
@@ -23,32 +35,26 @@ bool ReplyStore::put(std::int64_t cc, SentPtr reply) {
 }
 
 void ReplyStore::drop_front() {
-    auto it = by_cc_.find(order_.front());
-    if (it != by_cc_.end()) {
-        bytes_ -= it->second->bytes();
-        by_cc_.erase(it);
-    }
-    order_.pop_front();
+    bytes_ -= entries_.front().bytes;
+    entries_.pop_front();
+    if (entries_.empty()) highest_cc_ = 0;
 }
 
 void ReplyStore::trim(std::int64_t now_ms) {
     if (keep_ms_ <= 0) return;
-    // Oldest first (a reply put again for its cc keeps its place, and may hold the ones behind it a little).
-    while (!order_.empty()) {
-        auto it = by_cc_.find(order_.front());
-        if (it != by_cc_.end() && it->second->sent_ms + keep_ms_ >= now_ms) break;
-        drop_front();
-    }
+    while (!entries_.empty() && entries_.front().sent_ms + keep_ms_ < now_ms) drop_front();
 }
 
 const SentMessage* ReplyStore::find(std::int64_t cc) const {
-    auto it = by_cc_.find(cc);
-    return it == by_cc_.end() ? nullptr : it->second.get();
+    if (cc > highest_cc_) return nullptr;
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
+        if (it->cc == cc) return it->reply.get();
+    return nullptr;
 }
 
 void ReplyStore::clear() {
-    by_cc_.clear();
-    order_.clear();
+    entries_.clear();
+    highest_cc_ = 0;
     bytes_ = 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <list>
 #include <optional>
 #include <set>
 #include <string>
@@ -36,8 +37,16 @@ private:
     void drop_front();
     std::size_t max_entries_, max_bytes_;
     std::int64_t keep_ms_;
-    std::unordered_map<std::int64_t, SentPtr> by_cc_;
-    std::deque<std::int64_t> order_;  // oldest first
+    // In the order put, oldest first, with what trimming needs beside each reply. Counters mostly
+    // grow, and a resend asks for a recent one: a search from the back finds it in a few steps.
+    struct Entry {
+        std::int64_t cc;
+        std::int64_t sent_ms;
+        std::size_t bytes;
+        SentPtr reply;
+    };
+    std::deque<Entry> entries_;
+    std::int64_t highest_cc_ = 0;  // no entry has a higher cc
     std::size_t bytes_ = 0;
 };
 
@@ -74,6 +83,7 @@ struct Session {
     std::int64_t saved_seen_ms = 0;
     bool trimmed = false;             // resend stores dropped while idle
     std::set<std::string> tables;     // table streams this session is a member of
+    std::list<Session*>::iterator lru;  // its place in the session table's order of activity
 };
 
 }  // namespace service

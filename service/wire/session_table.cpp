@@ -8,8 +8,7 @@ Session* SessionTable::find(std::string_view sid) {
 }
 
 void SessionTable::touch(Session& s) {
-    auto it = slots_.find(std::string_view(s.sid));
-    if (it != slots_.end() && it->second.lru != lru_.begin()) lru_.splice(lru_.begin(), lru_, it->second.lru);
+    if (s.lru != lru_.begin()) lru_.splice(lru_.begin(), lru_, s.lru);
 }
 
 SessionTable::Installed SessionTable::install(std::unique_ptr<Session> s) {
@@ -25,7 +24,8 @@ SessionTable::Installed SessionTable::install(std::unique_ptr<Session> s) {
     }
     Session* raw = s.get();
     lru_.push_front(raw);
-    slots_.emplace(raw->sid, Slot{std::move(s), lru_.begin()});
+    raw->lru = lru_.begin();
+    slots_.emplace(raw->sid, Slot{std::move(s)});
     by_device_[raw->device] = raw;
     out.session = raw;
     return out;
@@ -35,7 +35,7 @@ std::unique_ptr<Session> SessionTable::remove(std::string_view sid) {
     auto it = slots_.find(sid);
     if (it == slots_.end()) return nullptr;
     std::unique_ptr<Session> s = std::move(it->second.session);
-    lru_.erase(it->second.lru);
+    lru_.erase(s->lru);
     slots_.erase(it);
     if (auto d = by_device_.find(s->device); d != by_device_.end() && d->second == s.get()) by_device_.erase(d);
     return s;

@@ -24,7 +24,7 @@ public:
     explicit SessionTable(std::size_t max) : max_(max) {}
 
     Session* find(std::string_view sid);
-    void touch(Session& s);
+    void touch(Session& s);  // `s` is held here
 
     struct Installed {
         Session* session = nullptr;                    // null when a newer session of the device is held
@@ -40,7 +40,6 @@ public:
 private:
     struct Slot {
         std::unique_ptr<Session> session;
-        std::list<Session*>::iterator lru;
     };
     std::size_t max_;
     std::unordered_map<std::string, Slot, StringHash, std::equal_to<>> slots_;

@@ -11,7 +11,7 @@
 namespace service {
 
 // Datagrams per second per source address, for at most `max_sources` addresses; beyond that the
-// address heard from least recently is forgotten.
+// address heard from least recently (to the second) is forgotten.
 class SourceLimiter {
 public:
     enum class Verdict { pass, limited, pass_evicted };
@@ -21,14 +21,18 @@ public:
     std::size_t tracked() const { return map_.size(); }
 
 private:
+    // An address moves to the front at most once a second: moving it on every datagram costs
+    // more than the rest of its check. Its bucket lives in the map, so a datagram reads only that.
+    static constexpr std::int64_t kReorderMs = 1000;
     struct Entry {
-        Endpoint address;
         TokenBucket bucket;
+        std::int64_t moved_ms;
+        std::list<Endpoint>::iterator lru;
     };
     std::uint32_t rate_;
     std::size_t max_;
-    std::list<Entry> lru_;  // most recent first
-    std::unordered_map<Endpoint, std::list<Entry>::iterator, EndpointAddressHash> map_;
+    std::list<Endpoint> lru_;  // most recent first
+    std::unordered_map<Endpoint, Entry, EndpointAddressHash> map_;
 };
 
 }  // namespace service

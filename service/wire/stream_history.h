@@ -44,8 +44,16 @@ public:
 
 private:
     void drop_front();
+    // What trimming needs, beside the message: it reads no message of a long history to trim it.
+    struct Entry {
+        SentPtr message;
+        std::int64_t counter;
+        std::int64_t sent_ms;
+        std::size_t bytes;
+        std::size_t pieces;  // datagrams of a split message, else 0
+    };
     HistoryCaps caps_;
-    std::deque<SentPtr> entries_;
+    std::deque<Entry> entries_;
     std::size_t bytes_ = 0;
     std::size_t pieces_ = 0;
 };

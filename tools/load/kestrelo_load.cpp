@@ -2,6 +2,7 @@
 //
 //   kestrelo-load [--sessions N] [--rate R] [--seconds S] [--warmup S] [--games M] [--threads T]
 //                 [--service PATH] [--service-args "..."] [--data-dir DIR]
+//                 [--service-cpus LIST] [--load-cpus LIST] [--spin]
 //
 // It makes N members with a device each in a fresh data folder, starts kestrelo-service on it
 // (loopback, free ports), bootstraps every session over HTTPS ("appup") and makes each one's time
@@ -12,18 +13,25 @@
 // person's turns when his time runs out) and the run lasts until their games have ended.
 // It reports requests answered per second, latency percentiles, abandoned requests, the service's
 // CPU (cores busy) and resident memory (and its growth per session), datagrams the service's
-// socket dropped for a full receive buffer, and games per minute per core.
+// socket dropped for a full receive buffer, and games per minute per core. --service-cpus pins the
+// service (every thread of it) to those CPUs, --load-cpus this tool, so the two do not share a core;
+// the tool's own CPU is reported beside the service's. --spin keeps the tool's threads polling
+// instead of sleeping, so the service does not pay for waking them (a cost only loopback has).
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/epoll.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
+#include <optional>
 #include <atomic>
 #include <chrono>
 #include <cinttypes>
@@ -84,10 +92,39 @@ struct Options {
     double warmup = 3;
     int games = 0;
     int threads = 8;
+    bool spin = false;
     std::string service;
     std::string service_args;
     std::string data_dir;
+    std::string service_cpus;  // e.g. "3" or "2-3": the service and all its threads run there
+    std::string load_cpus;     // where this tool's threads run
 };
+
+// "0-3,6" to a CPU set; dies on anything else.
+cpu_set_t cpu_list(const std::string& list) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::istringstream in(list);
+    for (std::string part; std::getline(in, part, ',');) {
+        int a = -1, b = -1;
+        const auto dash = part.find('-');
+        try {
+            a = std::stoi(part.substr(0, dash));
+            b = dash == std::string::npos ? a : std::stoi(part.substr(dash + 1));
+        } catch (const std::exception&) {
+            die("bad CPU list " + list);
+        }
+        if (a < 0 || b < a || b >= CPU_SETSIZE) die("bad CPU list " + list);
+        for (int c = a; c <= b; ++c) CPU_SET(c, &set);
+    }
+    return set;
+}
+
+void pin_self(const std::string& list) {
+    if (list.empty()) return;
+    const cpu_set_t set = cpu_list(list);
+    if (::sched_setaffinity(0, sizeof set, &set) != 0) die("cannot run on CPUs " + list);
+}
 
 Options parse(int argc, char** argv) {
     Options o;
@@ -108,9 +145,13 @@ Options parse(int argc, char** argv) {
         else if (a == "--service") o.service = value();
         else if (a == "--service-args") o.service_args = value();
         else if (a == "--data-dir") o.data_dir = value();
+        else if (a == "--service-cpus") o.service_cpus = value();
+        else if (a == "--load-cpus") o.load_cpus = value();
+        else if (a == "--spin") o.spin = true;
         else if (a == "-h" || a == "--help") {
             std::printf("usage: kestrelo-load [--sessions N] [--rate PER_SECOND] [--seconds S] [--warmup S] [--games M]\n"
-                        "                     [--threads T] [--service PATH] [--service-args \"...\"] [--data-dir DIR]\n");
+                        "                     [--threads T] [--service PATH] [--service-args \"...\"] [--data-dir DIR]\n"
+                        "                     [--service-cpus LIST] [--load-cpus LIST] [--spin]\n");
             std::exit(0);
         } else die("unknown option " + a);
     }
@@ -141,7 +182,13 @@ struct ServiceProcess {
         posix_spawn_file_actions_addclose(&fa, out[0]);
         const std::string log = dir + "/service.log";
         posix_spawn_file_actions_addopen(&fa, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (posix_spawn(&pid, args[0].c_str(), &fa, nullptr, argv.data(), environ) != 0) die("cannot start " + args[0]);
+        // The child inherits the spawning thread's CPUs: the service's, for as long as it takes.
+        cpu_set_t mine;
+        ::sched_getaffinity(0, sizeof mine, &mine);
+        pin_self(o.service_cpus);
+        const int spawned = posix_spawn(&pid, args[0].c_str(), &fa, nullptr, argv.data(), environ);
+        ::sched_setaffinity(0, sizeof mine, &mine);
+        if (spawned != 0) die("cannot start " + args[0]);
         g_service_pid = pid;
         posix_spawn_file_actions_destroy(&fa);
         ::close(out[1]);
@@ -227,7 +274,6 @@ struct Session {
     std::string secret;  // the device's second secret
     std::string sid;
     net::Bytes key;
-    int fd = -1;
     std::int64_t next_cc = 1;
     std::unordered_map<std::int64_t, Pending> pending;
     enum class Phase { bootstrap, time, sync, running } phase = Phase::bootstrap;
@@ -260,51 +306,149 @@ std::string request_text(std::int64_t cc, const std::string& part, const std::st
     return t + "}";
 }
 
+// Tags (sids and table ids) to their session, looked up by a datagram's first 24 bytes.
+struct TagHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using TagMap = std::unordered_map<std::string, Session*, TagHash, std::equal_to<>>;
+
+in_addr session_address(int index) {
+    // Every session from an address of its own in 127/8, as players come from theirs.
+    const unsigned a = 1 + static_cast<unsigned>(index) / 62500, b = (static_cast<unsigned>(index) / 250) % 250 + 1,
+                   c = static_cast<unsigned>(index) % 250 + 1;
+    in_addr out{};
+    out.s_addr = htonl((127u << 24) | (a << 16) | (b << 8) | c);
+    return out;
+}
+
+// A thread's sessions share one socket: each datagram leaves from its session's own address
+// (IP_PKTINFO), and replies are told apart by their stream tag. Reads and writes go in batches,
+// so the tool's own system calls and wake-ups stay far below the service's.
 class Worker {
 public:
-    Worker(std::vector<Session*> sessions, const std::vector<int>& players)
-        : sessions_(std::move(sessions)), players_(players) {}
+    Worker(std::vector<Session*> sessions, const std::vector<int>& players, const sockaddr_in& service)
+        : sessions_(std::move(sessions)), players_(players), service_(service) {
+        fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+        if (fd_ < 0) die("socket");
+        const int size = 8 << 20;
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size);
+        ::setsockopt(fd_, SOL_SOCKET, SO_SNDBUFFORCE, &size, sizeof size);
+        sockaddr_in any{};
+        any.sin_family = AF_INET;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&any), sizeof any) != 0) die("bind");
+        for (Session* s : sessions_) tags_[s->sid] = s;
+        buffers_.reset(new char[kBatch * kBufferBytes]);
+        for (std::size_t i = 0; i < kBatch; ++i) {
+            iov_[i] = {buffers_.get() + i * kBufferBytes, kBufferBytes};
+            in_[i].msg_hdr.msg_iov = &iov_[i];
+            in_[i].msg_hdr.msg_iovlen = 1;
+        }
+    }
+    ~Worker() { ::close(fd_); }
 
     Stats stats;
 
     void run() {
-        epoll_ = ::epoll_create1(0);
-        for (std::size_t i = 0; i < sessions_.size(); ++i) {
-            epoll_event ev{};
-            ev.events = EPOLLIN;
-            ev.data.u64 = i;
-            ::epoll_ctl(epoll_, EPOLL_CTL_ADD, sessions_[i]->fd, &ev);
-        }
-        std::int64_t next_scan = 0;
-        epoll_event events[256];
-        std::vector<char> buf(65536);
+        std::int64_t next_scan = 0, next_resend_scan = 0;
         while (!g_stop) {
-            const int n = ::epoll_wait(epoll_, events, 256, 1);
-            for (int e = 0; e < n; ++e) {
-                Session& s = *sessions_[events[e].data.u64];
-                for (;;) {
-                    const ssize_t got = ::recv(s.fd, buf.data(), buf.size(), MSG_DONTWAIT);
-                    if (got <= 0) break;
-                    on_datagram(s, std::string_view(buf.data(), static_cast<std::size_t>(got)));
-                }
-            }
+            const bool got = receive();
             const std::int64_t t = now_ns();
             if (t >= next_scan) {
                 next_scan = t + 1'000'000;
-                for (Session* s : sessions_) scan(*s, t);
+                const bool resends = t >= next_resend_scan;
+                if (resends) next_resend_scan = t + 50'000'000;
+                for (Session* s : sessions_) scan(*s, t, resends);
+            }
+            flush();
+            if (!got) {
+                // Nothing came: sleep until something does or the next scan is due. With --spin
+                // the thread stays awake instead: on loopback the sender pays for waking the
+                // receiver, which on a network the receiving machine would.
+                if (spin) continue;
+                pollfd p{fd_, POLLIN, 0};
+                const std::int64_t wait = std::clamp<std::int64_t>(next_scan - now_ns(), 0, 1'000'000);
+                const timespec ts{0, static_cast<long>(wait)};
+                ::ppoll(&p, 1, &ts, nullptr);
             }
         }
-        ::close(epoll_);
     }
 
 private:
+    static constexpr std::size_t kBatch = 64;
+    static constexpr std::size_t kBufferBytes = 65536;
+
+    struct Out {
+        in_addr from;
+        std::size_t offset, size;
+    };
+
+    // Reads what is waiting (a few batches at most, then the timers get their turn).
+    bool receive() {
+        bool any = false;
+        for (int round = 0; round < 8; ++round) {
+            for (std::size_t i = 0; i < kBatch; ++i) in_[i].msg_hdr.msg_flags = 0;
+            const int n = ::recvmmsg(fd_, in_, kBatch, MSG_DONTWAIT, nullptr);
+            if (n <= 0) break;
+            any = true;
+            for (int i = 0; i < n; ++i) {
+                const std::string_view d(buffers_.get() + static_cast<std::size_t>(i) * kBufferBytes, in_[i].msg_len);
+                if (d.size() <= net::kEnvelopeHeaderSize) continue;
+                const auto it = tags_.find(d.substr(0, net::kStreamTagSize));
+                if (it != tags_.end()) on_datagram(*it->second, d);
+            }
+            if (static_cast<std::size_t>(n) < kBatch) break;
+        }
+        return any;
+    }
+
+    void queue(const Session& s, std::string_view d) {
+        out_.push_back({session_address(s.index), out_bytes_.size(), d.size()});
+        out_bytes_.append(d);
+    }
+
+    void flush() {
+        constexpr std::size_t kControl = CMSG_SPACE(sizeof(in_pktinfo));
+        for (std::size_t done = 0; done < out_.size();) {
+            mmsghdr m[kBatch]{};
+            iovec v[kBatch];
+            alignas(cmsghdr) char control[kBatch][kControl]{};
+            const std::size_t k = std::min(kBatch, out_.size() - done);
+            for (std::size_t i = 0; i < k; ++i) {
+                const Out& o = out_[done + i];
+                v[i] = {out_bytes_.data() + o.offset, o.size};
+                m[i].msg_hdr.msg_name = &service_;
+                m[i].msg_hdr.msg_namelen = sizeof service_;
+                m[i].msg_hdr.msg_iov = &v[i];
+                m[i].msg_hdr.msg_iovlen = 1;
+                m[i].msg_hdr.msg_control = control[i];
+                m[i].msg_hdr.msg_controllen = kControl;
+                cmsghdr* c = CMSG_FIRSTHDR(&m[i].msg_hdr);
+                c->cmsg_level = IPPROTO_IP;
+                c->cmsg_type = IP_PKTINFO;
+                c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+                in_pktinfo info{};
+                info.ipi_spec_dst = o.from;
+                std::memcpy(CMSG_DATA(c), &info, sizeof info);
+            }
+            const int n = ::sendmmsg(fd_, m, static_cast<unsigned>(k), 0);
+            if (n <= 0) {
+                if (errno == EAGAIN || errno == EINTR) continue;  // the send buffer drains on loopback
+                die(std::string("sendmmsg: ") + std::strerror(errno));
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        out_.clear();
+        out_bytes_.clear();
+    }
+
     void send(Session& s, std::int64_t cc, const std::string& text) {
-        const std::string d = net::Aes256gcm::encrypt(text, s.key, net::Aes256gcm::NewIv(), s.sid);
+        std::string d = net::Aes256gcm::encrypt(text, s.key, net::Aes256gcm::NewIv(), s.sid);
         const std::int64_t t = now_ns();
         const bool measured = g_measuring;
-        s.pending[cc] = Pending{t, t, d, measured};
         if (measured) ++stats.sent;
-        ::send(s.fd, d.data(), d.size(), MSG_DONTWAIT);
+        queue(s, d);
+        s.pending[cc] = Pending{t, t, std::move(d), measured};
     }
 
     void ask(Session& s, const std::string& part, const std::string& extra = "") {
@@ -312,27 +456,29 @@ private:
         send(s, cc, request_text(cc, part, extra));
     }
 
-    void scan(Session& s, std::int64_t t) {
+    void scan(Session& s, std::int64_t t, bool resends) {
         if (s.phase == Session::Phase::bootstrap) return;
         if (s.phase == Session::Phase::time && s.pending.empty()) {
             const std::int64_t cc = s.next_cc++;
             send(s, cc, request_text(cc, "time"));
         }
         // Resends and give-ups, as the client's request checker does them.
-        for (auto it = s.pending.begin(); it != s.pending.end();) {
-            Pending& p = it->second;
-            if (t - p.first_ns > kAbandonNs) {
-                if (p.measured) ++stats.abandoned;
-                it = s.pending.erase(it);
-                if (s.phase != Session::Phase::running) s.phase = Session::Phase::time;  // handshake again
-                continue;
+        if (resends) {
+            for (auto it = s.pending.begin(); it != s.pending.end();) {
+                Pending& p = it->second;
+                if (t - p.first_ns > kAbandonNs) {
+                    if (p.measured) ++stats.abandoned;
+                    it = s.pending.erase(it);
+                    if (s.phase != Session::Phase::running) s.phase = Session::Phase::time;  // handshake again
+                    continue;
+                }
+                if (t - p.last_ns > kResendNs) {
+                    p.last_ns = t;
+                    ++stats.resent;
+                    queue(s, p.datagram);
+                }
+                ++it;
             }
-            if (t - p.last_ns > kResendNs) {
-                p.last_ns = t;
-                ++stats.resent;
-                ::send(s.fd, p.datagram.data(), p.datagram.size(), MSG_DONTWAIT);
-            }
-            ++it;
         }
         if (s.phase != Session::Phase::running) return;
         if (!g_stop_sending && t >= s.next_keep_alive_ns) {
@@ -369,7 +515,24 @@ private:
         }
     }
 
+    // A keep-alive's reply is flat and small: its cc is read without a JSON parser.
+    static std::optional<std::int64_t> flat_cc(std::string_view text) {
+        const auto at = text.rfind("\"cc\":");
+        if (at == std::string_view::npos || text.find('{', 1) != std::string_view::npos) return std::nullopt;
+        std::int64_t cc = 0;
+        const char* b = text.data() + at + 5;
+        const auto [p, ec] = std::from_chars(b, text.data() + text.size(), cc);
+        if (ec != std::errc{}) return std::nullopt;
+        return cc;
+    }
+
     void on_message(Session& s, const std::string& text) {
+        if (!s.player && s.phase == Session::Phase::running) {
+            if (const auto cc = flat_cc(text)) {
+                answered(s, *cc);
+                return;
+            }
+        }
         const auto j = Json::parse(text, nullptr, false);
         if (!j.is_object()) return;
         if (auto cc = j.find("cc"); cc != j.end() && cc->is_number_integer()) answered(s, cc->get<std::int64_t>());
@@ -379,6 +542,7 @@ private:
             s.game = Session::Game::seated;
             s.table_id = j.value("table_id", "");
             s.table_key = net::base64_decode(j.value("key", "")).value_or(net::Bytes{});
+            tags_[s.table_id] = &s;
             ++g_games_started;
             next_player();
         } else if (res == 4 || res == 8 || res == 3 || res == 5) {
@@ -398,7 +562,6 @@ private:
     }
 
     void on_datagram(Session& s, std::string_view d) {
-        if (d.size() <= net::kEnvelopeHeaderSize) return;
         if (!s.table_id.empty() && d.substr(0, 24) == s.table_id) {
             ++stats.table_datagrams;
             auto r = net::open_with_key(d, s.table_key, net::Stream::table);
@@ -429,11 +592,19 @@ private:
 
 public:
     std::int64_t interval_ns = 45'000'000'000;
+    bool spin = false;
 
 private:
     std::vector<Session*> sessions_;
     const std::vector<int>& players_;
-    int epoll_ = -1;
+    sockaddr_in service_;
+    int fd_ = -1;
+    TagMap tags_;
+    std::unique_ptr<char[]> buffers_;  // not cleared: pages nobody writes to cost no memory
+    iovec iov_[kBatch]{};
+    mmsghdr in_[kBatch]{};
+    std::vector<Out> out_;
+    std::string out_bytes_;
     std::mt19937_64 rng_{std::random_device{}()};
 };
 
@@ -494,20 +665,10 @@ void bootstrap_all(std::vector<Session>& sessions, const ServiceProcess& svc, in
     if (failed) die(std::to_string(failed.load()) + " bootstraps failed");
 }
 
-int open_socket(int index, const sockaddr_in& service) {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
-    if (fd < 0) die("socket");
-    // Every session from an address of its own in 127/8, as players come from theirs.
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    const unsigned a = 1 + static_cast<unsigned>(index) / 62500, b = (static_cast<unsigned>(index) / 250) % 250 + 1,
-                   c = static_cast<unsigned>(index) % 250 + 1;
-    local.sin_addr.s_addr = htonl((127u << 24) | (a << 16) | (b << 8) | c);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) die("bind a loopback address");
-    const int size = 1 << 20;
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&service), sizeof service) != 0) die("connect");
-    return fd;
+double self_cpu_seconds() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 double percentile(const std::vector<std::uint32_t>& sorted, double p) {
@@ -543,6 +704,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    pin_self(o.load_cpus);
     ServiceProcess svc;
     Options so = o;
     if (o.games > 0) so.service_args = "--qplay-bot-wait 0 --qplay-seconds 10 " + o.service_args;
@@ -560,7 +722,6 @@ int main(int argc, char** argv) {
     const auto t_boot = Clock::now();
     bootstrap_all(sessions, svc, 8);
     const double boot_s = std::chrono::duration<double>(Clock::now() - t_boot).count();
-    for (auto& s : sessions) s.fd = open_socket(s.index, service);
 
     std::vector<int> players;
     for (int i = 0; i < o.games; ++i) {
@@ -576,8 +737,9 @@ int main(int argc, char** argv) {
     for (int t = 0; t < threads; ++t) {
         std::vector<Session*> mine;
         for (int i = t; i < o.sessions; i += threads) mine.push_back(&sessions[static_cast<std::size_t>(i)]);
-        workers.push_back(std::make_unique<Worker>(std::move(mine), players));
+        workers.push_back(std::make_unique<Worker>(std::move(mine), players, service));
         workers.back()->interval_ns = static_cast<std::int64_t>(1e9 / o.rate);
+        workers.back()->spin = o.spin;
     }
     std::vector<std::thread> running;
     for (auto& w : workers) running.emplace_back([&w] { w->run(); });
@@ -593,6 +755,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kestrelo-load: %d sessions up, measuring\n", o.sessions);
     const long drops_before = svc.udp_drops();
     const double cpu_before = svc.cpu_seconds();
+    const double self_before = self_cpu_seconds();
     const auto t0 = Clock::now();
     g_measuring = true;
     const auto deadline = t0 + std::chrono::duration<double>(o.seconds);
@@ -602,6 +765,7 @@ int main(int argc, char** argv) {
     g_measuring = false;
     const double window_s = std::chrono::duration<double>(Clock::now() - t0).count();
     const double cpu_s = svc.cpu_seconds() - cpu_before;
+    const double self_s = self_cpu_seconds() - self_before;
     const long rss = svc.memory_kib("VmRSS:"), hwm = svc.memory_kib("VmHWM:");
     // What was asked in the window has until the client would give it up to be answered.
     g_stop_sending = true;
@@ -636,6 +800,7 @@ int main(int argc, char** argv) {
                 all.latency_us.empty() ? 0.0 : all.latency_us.back() / 1000.0);
     std::printf("service CPU %.2f s = %.2f cores busy; %.0f requests per second per busy core\n", cpu_s, cores,
                 cores > 0 ? per_s / cores : 0.0);
+    std::printf("kestrelo-load's own CPU %.2f s = %.2f cores (%d threads)\n", self_s, self_s / window_s, threads);
     std::printf("service RSS %.1f MiB (peak %.1f), idle %.1f MiB: %.1f KiB more per session\n", rss / 1024.0,
                 hwm / 1024.0, rss_idle / 1024.0, static_cast<double>(rss - rss_idle) / o.sessions);
     std::printf("receive-buffer drops at the service's socket: %ld\n", drops);

@@ -8,6 +8,7 @@
 #include <openssl/rand.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -67,12 +68,18 @@ Setup& setup() {
     return s;
 }
 
-// The floor: what any server must do for this datagram, with one reused cipher context.
+// The floor: what any server must do for this datagram, with one cipher context whose key is
+// set once and nonces drawn from the generator in bulk.
 void BM_BareOpenSeal(benchmark::State& state) {
     Setup& s = setup();
     EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, "AES-256-GCM", nullptr);
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    EVP_CipherInit_ex2(ctx, cipher, nullptr, nullptr, 0, nullptr);
+    EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, 16, nullptr);
+    EVP_CipherInit_ex2(ctx, nullptr, s.key.data(), nullptr, 0, nullptr);
     std::vector<unsigned char> buf(4096), plain(4096), sealed(4096);
+    unsigned char nonces[1024];
+    std::size_t nonce_at = sizeof nonces;
     std::string out;
     std::size_t i = 0;
     for (auto _ : state) {
@@ -85,19 +92,20 @@ void BM_BareOpenSeal(benchmark::State& state) {
         int pad = 0;
         for (std::size_t k = d.size(); k > 72 && d[k - 1] == '='; --k) ++pad;
         int len = 0, fin = 0;
-        EVP_DecryptInit_ex2(ctx, cipher, nullptr, nullptr, nullptr);
-        EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, 16, nullptr);
-        EVP_DecryptInit_ex2(ctx, nullptr, s.key.data(), nonce, nullptr);
+        EVP_DecryptInit_ex2(ctx, nullptr, nullptr, nonce, nullptr);
         EVP_DecryptUpdate(ctx, plain.data(), &len, buf.data(), body_len - pad);
         EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, 16, tag);
         if (EVP_DecryptFinal_ex(ctx, plain.data() + len, &fin) != 1) state.SkipWithError("tag");
         benchmark::DoNotOptimize(plain.data());
 
         unsigned char iv[16], rtag[16];
-        RAND_bytes(iv, 16);
-        EVP_EncryptInit_ex2(ctx, cipher, nullptr, nullptr, nullptr);
-        EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_IVLEN, 16, nullptr);
-        EVP_EncryptInit_ex2(ctx, nullptr, s.key.data(), iv, nullptr);
+        if (nonce_at + 16 > sizeof nonces) {
+            RAND_bytes(nonces, sizeof nonces);
+            nonce_at = 0;
+        }
+        std::memcpy(iv, nonces + nonce_at, 16);
+        nonce_at += 16;
+        EVP_EncryptInit_ex2(ctx, nullptr, nullptr, iv, nullptr);
         EVP_EncryptUpdate(ctx, sealed.data(), &len, reinterpret_cast<const unsigned char*>(s.reply_plain.data()),
                           static_cast<int>(s.reply_plain.size()));
         EVP_EncryptFinal_ex(ctx, sealed.data() + len, &fin);
