@@ -1,5 +1,7 @@
 #include "client_app.h"
 
+#include "embedded_service.h"
+
 #include "accounts/accounts.h"
 #include "appearance/appearance.h"
 #include "engine/log.h"
@@ -18,27 +20,19 @@
 
 namespace kestrelo {
 
-Settings ClientApp::with_embedded_service(Settings s, std::unique_ptr<service::Service>& out) {
-    if (!s.service_url.isEmpty()) return s;
-    service::Config c;
-    c.data_dir = (s.data_dir + "/service").toStdString();
-    c.host = "127.0.0.1";
-    c.log = [](std::string_view line) { engine::log_line("service: " + std::string(line)); };
-    c.game.bot_strength = hokm::strength_from_name(s.bot_strength.toStdString());
-    if (!c.game.bot_strength && s.bot_strength != QLatin1String("by-stake"))
-        engine::log_line("KESTRELO_BOT_STRENGTH: unknown strength \"" + s.bot_strength.toStdString() + "\", bots by the table's stake");
-    out = std::make_unique<service::Service>(c);
-    const service::Started started = out->start();
-    s.service_url = QString::fromStdString(started.base_url);
-    s.ca_file = QString::fromStdString(started.cert_path);
-    s.pub_key = QString::fromStdString(started.pin);
-    engine::log_line("embedded service at " + started.base_url);
+namespace {
+// With no service address configured, the client talks to its built-in service, whose address is
+// known only once it has started.
+Settings with_stand_in(Settings s) {
+    if (s.service_url.isEmpty()) s.service_url = QString::fromLatin1(EmbeddedService::stand_in);
     return s;
 }
+}  // namespace
 
 QString ClientApp::make_embedded_member(const QString& password) {
-    if (!service_) return {};
-    const service::Config& c = service_->config();
+    service::Service* svc = service_ ? service_->get() : nullptr;
+    if (!svc) return {};
+    const service::Config& c = svc->config();
     const QString tag = QString::number(QRandomGenerator::system()->generate() % 1'000'000).rightJustified(6, '0');
     const QString email = "autoplay" + tag + "@example.com";
     service::NewUser start;
@@ -46,7 +40,7 @@ QString ClientApp::make_embedded_member(const QString& password) {
     start.chips = c.game.start_chips;
     start.theme = c.game.default_theme;
     const service::PasswordHasher hasher(c.accounts.password_cost);
-    const auto id = service_->storage().create_member(
+    const auto id = svc->storage().create_member(
         {email.toStdString(), ("Autoplay" + tag.left(4)).toStdString(), hasher.hash(password.toStdString()), false},
         start, c.clock ? c.clock->now_ms() : service::SystemClock().now_ms());
     return id ? email : QString();
@@ -54,13 +48,18 @@ QString ClientApp::make_embedded_member(const QString& password) {
 
 ClientApp::ClientApp(Settings settings, QObject* parent)
     : QObject(parent),
-      settings_(with_embedded_service(std::move(settings), service_)),
+      settings_(std::move(settings)),
       prefs_(settings_.data_dir + "/preferences.json"),
       secrets_(engine::open_secret_store(settings_.data_dir, settings_.secret_store)),
-      http_({settings_.ca_file.toStdString(), settings_.pub_key.toStdString()}) {
+      http_({settings_.ca_file.toStdString(), settings_.pub_key.toStdString(), 10000, 20000,
+             settings_.service_url.isEmpty() ? EmbeddedService::stand_in : ""}) {
+    if (settings_.service_url.isEmpty()) {
+        service_ = std::make_unique<EmbeddedService>(settings_, http_);
+        settings_ = with_stand_in(std::move(settings_));
+    }
     http_poll_ = loop_.on_frame(engine::Loop::Phase::io, [this](double) {
         http_.poll();
-        if (http_.in_flight() > 0 && frames_.isActive() && !http_pump_.isActive()) http_pump_.start();
+        if (wants_pump() && frames_.isActive() && !http_pump_.isActive()) http_pump_.start();
     });
     install_room(scenes_, [](hokm__main& table) { install_table_help(table); });  // the table scene with its room and help
     scene_ = std::make_unique<MainScene>(loop_, prefs_, *secrets_, http_, scenes_, settings_, [] {
@@ -76,6 +75,9 @@ ClientApp::ClientApp(Settings settings, QObject* parent)
 }
 
 ClientApp::~ClientApp() {
+    // A run that ends while the built-in service is still starting waits for the start (it tells
+    // the HTTPS client where the service is), so that nothing it touches is gone.
+    if (service_) service_->get();
     frames_.stop();
     http_pump_.stop();
     prefs_.flush();
@@ -91,22 +93,40 @@ void ClientApp::start_frames() {
     frames_.setInterval(1000 / 30);
     connect(&frames_, &QTimer::timeout, this, &ClientApp::tick);
     frames_.start();
-    // While a request is in flight, a finished one is handed over within a millisecond and the frame
-    // that takes it runs at once, instead of waiting for the next frame (up to 33 ms, at start-up
-    // between the first frame and the welcome panel).
+    // While a request is in flight, or the session's handshake is under way, a finished request or
+    // a datagram that has come is handed over within a millisecond and the frame that takes it runs
+    // at once, instead of waiting for the next frame (up to 33 ms a round trip: at start-up the
+    // bootstrap, then the time and sync requests before the games list).
     http_pump_.setTimerType(Qt::PreciseTimer);
     http_pump_.setInterval(1);
     connect(&http_pump_, &QTimer::timeout, this, [this] {
         const std::size_t before = http_.in_flight();
         http_.poll();
-        const std::size_t after = http_.in_flight();
-        if (after == 0) http_pump_.stop();
-        if (after < before) tick();
+        const bool replied = http_.in_flight() < before;
+        if (replied || datagram_waiting()) tick();
+        if (!wants_pump()) http_pump_.stop();
     });
-    // The start-up's first request is already under way: watch for its reply from now on.
+    // The start-up's first request is already under way, and its reply may be in: a reply there
+    // now is taken by a frame before the window's first, which then shows what it leads to.
+    const std::size_t before = http_.in_flight();
     http_.poll();
-    if (http_.in_flight() > 0) http_pump_.start();
+    if (http_.in_flight() < before) tick();
+    if (wants_pump()) http_pump_.start();
 }
+
+bool ClientApp::handshaking() {
+    const mysocket& c = core();
+    const bool now = c.client && (c.input == input_enum::time || c.input == input_enum::sync);
+    if (now && c.input != handshake_step_) handshake_clock_.start();
+    handshake_step_ = now ? c.input : input_enum::none;
+    // A reply a second late is a lost one, which the request checker deals with: no use watching
+    // for it every millisecond (a reconnect that goes on while the network is down).
+    return now && handshake_clock_.elapsed() < 1000;
+}
+
+bool ClientApp::datagram_waiting() { return handshaking() && core().client->has_waiting(); }
+
+bool ClientApp::wants_pump() { return http_.in_flight() > 0 || handshaking(); }
 
 void ClientApp::tick() {
     const double dt = static_cast<double>(frame_clock_.nsecsElapsed()) / 1e9;

@@ -12,19 +12,17 @@
 #include "engine/scenes.h"
 #include "engine/secret_store.h"
 
-namespace service {
-class Service;
-}
-
 namespace kestrelo {
+
+class EmbeddedService;
 
 // Everything one run of the client needs, window or not: stores, network, the frame loop at 30
 // frames a second and the main scene.
 class ClientApp : public QObject {
     Q_OBJECT
 public:
-    // With no service address configured, a service is started in-process on loopback first and
-    // the client trusts and pins the certificate it has just made.
+    // With no service address configured, a service is started in-process on loopback (on a thread
+    // of its own, while the window loads) and the client trusts and pins the certificate it makes.
     explicit ClientApp(Settings settings, QObject* parent = nullptr);
     ~ClientApp() override;
 
@@ -38,14 +36,17 @@ public:
 
     bool embedded_service() const { return service_ != nullptr; }
     // A confirmed member of the built-in service with a fresh address and this password (automation
-    // on a device without an account); the address, or empty when there is no built-in service.
+    // on a device without an account); the address, or empty when there is no built-in service. Waits
+    // for the service's start.
     QString make_embedded_member(const QString& password);
 
 private:
-    static Settings with_embedded_service(Settings s, std::unique_ptr<service::Service>& out);
     void tick();
+    bool handshaking();        // the session's handshake is under way (time, then sync)
+    bool datagram_waiting();   // ... and a reply to it has come
+    bool wants_pump();
 
-    std::unique_ptr<service::Service> service_;  // first: it must outlive every client of it
+    std::unique_ptr<EmbeddedService> service_;  // first: it must outlive every client of it
     Settings settings_;
     engine::Preferences prefs_;
     std::unique_ptr<engine::SecretStore> secrets_;
@@ -55,6 +56,8 @@ private:
     engine::SceneManager scenes_;
     std::unique_ptr<MainScene> scene_;
     QElapsedTimer frame_clock_;
+    QElapsedTimer handshake_clock_;  // since the handshake's step began
+    input_enum handshake_step_ = input_enum::none;
     QTimer frames_;
     QTimer http_pump_;
 };

@@ -7,6 +7,8 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <cstdio>
 
 #include "log.h"
 
@@ -33,12 +35,21 @@ struct HttpClient::Impl {
     struct Transfer {
         CURL* easy = nullptr;
         std::shared_ptr<HttpCall> call;
+        std::string url;
+        bool late = false;  // under the stand-in base, not aimed yet
         std::string body;
         std::string form;
         char error[CURL_ERROR_SIZE] = {};
         CURLcode result = CURLE_OK;
         long status = 0;
     };
+
+    // Where a transfer goes and whom it trusts.
+    static void aim(Transfer& t, const Options& o) {
+        curl_easy_setopt(t.easy, CURLOPT_URL, t.url.c_str());
+        if (!o.ca_file.empty()) curl_easy_setopt(t.easy, CURLOPT_CAINFO, o.ca_file.c_str());
+        if (!o.pinned_key.empty()) curl_easy_setopt(t.easy, CURLOPT_PINNEDPUBLICKEY, o.pinned_key.c_str());
+    }
 
     CURLM* multi = nullptr;
     CURLSH* share = nullptr;  // TLS sessions: a new connection resumes instead of a full handshake
@@ -47,11 +58,35 @@ struct HttpClient::Impl {
     std::condition_variable finished_cv;
     std::deque<std::unique_ptr<Transfer>> added;     // main -> transfer thread
     std::deque<std::unique_ptr<Transfer>> finished;  // transfer thread -> main
+    std::deque<std::unique_ptr<Transfer>> held;      // the transfer thread's: waiting for the late base
+    // The late base, once told (under mu): its options, or why there is none.
+    bool late_known = false;
+    Options late_options;  // ca_file and pinned_key of the real base
+    std::string late_url;  // the real base
+    std::string late_error;
     bool stopping = false;
     std::size_t in_flight = 0;  // main thread only
     std::map<CURL*, std::unique_ptr<Transfer>> running;  // the transfer thread's while it runs
 
-    void run() {
+    // The transfer thread, under mu: a late transfer once its base is known, aimed at it or failed.
+    void start_late(std::unique_ptr<Transfer> t, const std::string& stand_in) {
+        if (!late_error.empty()) {
+            t->result = CURLE_COULDNT_CONNECT;
+            std::snprintf(t->error, sizeof t->error, "%s", late_error.c_str());
+            curl_easy_cleanup(t->easy);
+            t->easy = nullptr;
+            finished.push_back(std::move(t));
+            finished_cv.notify_all();
+            return;
+        }
+        t->url = late_url + t->url.substr(stand_in.size());
+        t->late = false;
+        aim(*t, late_options);
+        curl_multi_add_handle(multi, t->easy);
+        running.emplace(t->easy, std::move(t));
+    }
+
+    void run(const std::string& stand_in) {
         for (;;) {
             {
                 std::lock_guard lock(mu);
@@ -59,9 +94,19 @@ struct HttpClient::Impl {
                 while (!added.empty()) {
                     auto t = std::move(added.front());
                     added.pop_front();
+                    if (t->late) {
+                        held.push_back(std::move(t));
+                        continue;
+                    }
                     curl_multi_add_handle(multi, t->easy);
                     running.emplace(t->easy, std::move(t));
                 }
+                if (late_known)
+                    while (!held.empty()) {
+                        auto t = std::move(held.front());
+                        held.pop_front();
+                        start_late(std::move(t), stand_in);
+                    }
             }
             int active = 0;
             curl_multi_perform(multi, &active);
@@ -101,8 +146,12 @@ struct HttpClient::Impl {
         curl_multi_wakeup(multi);
         if (thread.joinable()) thread.join();
         // Closes the connections kept alive, so the server need not wait for them.
-        curl_multi_cleanup(multi);
-        multi = nullptr;
+        CURLM* m = nullptr;
+        {
+            std::lock_guard lock(mu);  // late_base_ready() may be waking it from another thread
+            m = std::exchange(multi, nullptr);
+        }
+        curl_multi_cleanup(m);
         // What was still under way ends as a network error, as it would if the connection broke.
         auto end = [](Transfer& t) {
             if (t.easy) curl_easy_cleanup(t.easy);
@@ -112,8 +161,10 @@ struct HttpClient::Impl {
             t.call->done = true;
         };
         for (auto& t : added) end(*t);
+        for (auto& t : held) end(*t);
         for (auto& [easy, t] : running) end(*t);
         added.clear();
+        held.clear();
         running.clear();
         in_flight = finished.size();
     }
@@ -129,7 +180,7 @@ HttpClient::HttpClient(Options options) : options_(std::move(options)), impl_(st
     impl_->multi = curl_multi_init();
     impl_->share = curl_share_init();
     curl_share_setopt(impl_->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-    impl_->thread = std::thread([impl = impl_.get()] { impl->run(); });
+    impl_->thread = std::thread([impl = impl_.get(), stand_in = options_.late_base] { impl->run(stand_in); });
 }
 
 HttpClient::~HttpClient() {
@@ -170,7 +221,8 @@ HttpPending HttpClient::post_form(const std::string& url, const FormFields& fiel
     t->easy = easy;
     t->call = call;
     t->form = form_encode(fields);
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    t->url = url;
+    t->late = !options_.late_base.empty() && url.rfind(options_.late_base, 0) == 0;
     curl_easy_setopt(easy, CURLOPT_POST, 1L);
     curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t->form.c_str());
     curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(t->form.size()));
@@ -186,11 +238,16 @@ HttpPending HttpClient::post_form(const std::string& url, const FormFields& fiel
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https,http");
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!options_.ca_file.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, options_.ca_file.c_str());
-    if (!options_.pinned_key.empty())
-        curl_easy_setopt(easy, CURLOPT_PINNEDPUBLICKEY, options_.pinned_key.c_str());
     {
         std::lock_guard lock(impl_->mu);
+        // Once the late base is known, a request under the stand-in goes straight to it.
+        if (t->late && impl_->late_known && impl_->late_error.empty()) {
+            t->url = impl_->late_url + t->url.substr(options_.late_base.size());
+            t->late = false;
+            Impl::aim(*t, impl_->late_options);
+        } else if (!t->late) {
+            Impl::aim(*t, options_);
+        }
         impl_->added.push_back(std::move(t));
     }
     ++impl_->in_flight;
@@ -225,5 +282,19 @@ void HttpClient::wait_io(int max_ms) {
 }
 
 std::size_t HttpClient::in_flight() const { return impl_->in_flight; }
+
+void HttpClient::late_base_ready(const std::string& base_url, const std::string& ca_file, const std::string& pinned_key,
+                                 const std::string& error) {
+    {
+        std::lock_guard lock(impl_->mu);
+        if (impl_->late_known) return;
+        impl_->late_known = true;
+        impl_->late_url = base_url;
+        impl_->late_options.ca_file = ca_file;
+        impl_->late_options.pinned_key = pinned_key;
+        impl_->late_error = base_url.empty() ? (error.empty() ? std::string("no service") : error) : std::string();
+        if (impl_->multi) curl_multi_wakeup(impl_->multi);
+    }
+}
 
 }  // namespace engine

@@ -50,6 +50,10 @@ public:
         std::string pinned_key;  // libcurl pin syntax; empty: no pin
         long connect_timeout_ms = 10000;
         long timeout_ms = 20000;
+        // A stand-in base address whose real one, with its trust anchor and pin, is told later by
+        // late_base_ready() (the built-in service starts while the window loads). Requests under it
+        // wait on the transfer thread until then; a frame never waits for them.
+        std::string late_base;
     };
 
     explicit HttpClient(Options options);
@@ -68,8 +72,11 @@ public:
     void stop();
     std::size_t in_flight() const;
 
-    const Options& options() const { return options_; }
-    void set_options(Options o) { options_ = std::move(o); }
+    // From any thread: the real address behind the stand-in base ("https://HOST:PORT/"), its trust
+    // anchor and pin; or, with an empty base_url, that there is none (the requests under the
+    // stand-in, waiting and later, end as network errors with `error` as their words).
+    void late_base_ready(const std::string& base_url, const std::string& ca_file, const std::string& pinned_key,
+                         const std::string& error = {});
 
     static std::string form_encode(const FormFields& fields);
 

@@ -150,3 +150,46 @@ TEST(HttpClient, StopEndsRequestsUnderWayAsNetworkErrors) {
         cv.notify_all();
     }
 }
+
+// The built-in service starts while the window loads: requests written against the stand-in base
+// wait until the real address is told, then go there with its certificate and pin; when there is
+// no service after all, they end as network errors, those already waiting and those asked later.
+TEST(HttpClient, RequestsUnderALateBaseWaitForItsAddress) {
+    auto id = testsupport::make_self_signed({"localhost"}, {"127.0.0.1"});
+    EchoServer server(id);
+    const std::string stand_in = "https://stand-in.invalid/";
+    const std::string real_base = server.url("127.0.0.1").substr(0, server.url("127.0.0.1").size() - 5);  // ".../"
+    {
+        HttpClient http({"", "", 10000, 20000, stand_in});
+        auto early = http.post_form(stand_in + "appup", {{"a", "1"}});
+        for (int i = 0; i < 20; ++i) {
+            http.wait_io(1);
+            http.poll();
+        }
+        EXPECT_FALSE(early.call()->done) << "went before its address was known";
+        http.late_base_ready(real_base, server.cert_file(), id.pin);
+        auto later = run(http, stand_in + "appup", {{"b", "2"}});
+        for (int i = 0; i < 2000 && !early.call()->done; ++i) {
+            http.wait_io(20);
+            http.poll();
+        }
+        ASSERT_TRUE(early.call()->done);
+        EXPECT_FALSE(early.call()->reply.network_error) << early.call()->reply.error;
+        EXPECT_EQ(early.call()->reply.body, "a=1");
+        EXPECT_FALSE(later.network_error) << later.error;
+        EXPECT_EQ(later.body, "b=2");
+    }
+    {
+        HttpClient http({"", "", 10000, 20000, stand_in});
+        auto early = http.post_form(stand_in + "appup", {});
+        http.late_base_ready({}, {}, {}, "the service did not start");
+        for (int i = 0; i < 2000 && !early.call()->done; ++i) {
+            http.wait_io(20);
+            http.poll();
+        }
+        ASSERT_TRUE(early.call()->done);
+        EXPECT_TRUE(early.call()->reply.network_error);
+        EXPECT_EQ(early.call()->reply.error, "the service did not start");
+        EXPECT_TRUE(run(http, stand_in + "appup", {}).network_error);
+    }
+}

@@ -38,8 +38,19 @@ Body* body_of(const btCollisionObject* o) { return static_cast<Body*>(o->getUser
 
 }  // namespace
 
+// Pools for a card table's few dozen bodies: Bullet's defaults (4096 contacts and as many pair
+// algorithms) hold about 4 MiB from the start; past these it allocates as it goes, same results.
+namespace {
+btDefaultCollisionConstructionInfo pool_sizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    return info;
+}
+}  // namespace
+
 struct Physics::World {
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{pool_sizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

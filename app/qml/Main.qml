@@ -39,14 +39,19 @@ Window {
         // Panels of an open table scene draw above every lobby panel.
         Repeater {
             model: scene.panels
+            // A view is made when its panel first shows, not all of them before the first frame,
+            // and then kept: showing it again costs nothing.
             delegate: Loader {
                 required property var panel
                 required property url view
+                readonly property bool wanted: panel.active && view.toString() !== ""
                 width: canvas.width
                 height: canvas.height
                 z: panel.z + (panel.scene === 1 ? 100000 : 0)
                 visible: panel.active
-                active: view.toString() !== ""
+                active: wanted
+                // The first show ends the binding: the view stays.
+                onWantedChanged: if (wanted) active = true
                 source: view
                 onLoaded: item.controller = panel
             }

@@ -26,6 +26,9 @@ public:
     virtual ~DatagramSocket() = default;
     virtual std::error_code send_to(const Endpoint& to, ByteView datagram) = 0;
     virtual std::optional<Datagram> pop() = 0;  // oldest received datagram; never blocks
+    // Whether a datagram is waiting, for a caller that would handle it sooner than its next frame;
+    // false where the socket cannot tell.
+    virtual bool has_waiting() const { return false; }
 };
 
 }  // namespace net

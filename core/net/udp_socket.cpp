@@ -112,6 +112,8 @@ std::error_code UdpSocket::send_to(const Endpoint& to, ByteView datagram) {
 
 std::optional<Datagram> UdpSocket::pop() { return impl_->queue.pop(); }
 
+bool UdpSocket::has_waiting() const { return impl_->queue.size() > 0; }
+
 std::optional<Datagram> UdpSocket::pop_wait(std::chrono::milliseconds timeout) { return impl_->queue.pop_wait(timeout); }
 
 std::uint16_t UdpSocket::local_port() const { return impl_->bound.port(); }

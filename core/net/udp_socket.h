@@ -25,6 +25,7 @@ public:
 
     std::error_code send_to(const Endpoint& to, ByteView datagram) override;
     std::optional<Datagram> pop() override;
+    bool has_waiting() const override;
     std::optional<Datagram> pop_wait(std::chrono::milliseconds timeout);
 
     std::uint16_t local_port() const;
