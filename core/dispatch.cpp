@@ -74,7 +74,7 @@ void mysocket::update_step() {
     skip_queue_ = false;
     std::string last_part;
     const std::string me = my_id.toStdString();
-    order->order(std::move(r.frame->message), r.frame->text, r.frame->arrival, {me, table}, [&](net::receive_Base& m) {
+    order->order(std::move(r.frame->message), std::move(r.frame->text), r.frame->arrival, {me, table}, [&](net::receive_Base& m) {
         last_part = m.part.value_or("");
         if (!route(m)) keep_gate_ = true;
     });

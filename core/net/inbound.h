@@ -17,7 +17,7 @@ namespace net {
 //   auto r = net::read_frame(datagram.text, {sid, key, table_id, key_table}, order, log);
 //   if (r.kind != net::FrameResult::Kind::message) return;         // dropped, or more pieces to come
 //   if (!gate_allows(r.frame->message.part)) return;
-//   order.order(std::move(r.frame->message), r.frame->text, r.frame->arrival, {my_id, table_id}, route);
+//   order.order(std::move(r.frame->message), std::move(r.frame->text), r.frame->arrival, {my_id, table_id}, route);
 struct Frame {
     receive_Base message;
     std::string text;  // the whole decrypted JSON

@@ -135,7 +135,10 @@ std::optional<std::string> StreamOrder::reassemble(const ChunkPiece& piece, Stre
     if (first) it = chunk_dic.emplace(C, PartialMessage{piece.count, {}, 0}).first;
     PartialMessage& partial = it->second;
     partial.bytes = partial.bytes - old_size + piece.payload.size();
-    partial.pieces.insert_or_assign(piece.index, std::string(piece.payload));
+    // The piece that completes its message goes straight into the whole text, never into the map.
+    const bool completes = !partial.pieces.contains(piece.index) &&
+                           partial.pieces.size() + 1 == static_cast<std::size_t>(partial.count);
+    if (!completes) partial.pieces.insert_or_assign(piece.index, std::string(piece.payload));
 
     if (first) {
         const std::int64_t now = transport_.now();
@@ -149,10 +152,18 @@ std::optional<std::string> StreamOrder::reassemble(const ChunkPiece& piece, Stre
             if (k != piece.index) request_piece(C, k, now);
     }
 
-    if (partial.pieces.size() < static_cast<std::size_t>(partial.count)) return std::nullopt;
+    if (!completes) return std::nullopt;
     std::string whole;
     whole.reserve(partial.bytes);
-    for (auto& [index, text] : partial.pieces) whole += text;
+    bool placed = false;
+    for (auto& [index, text] : partial.pieces) {
+        if (!placed && index > piece.index) {
+            whole += piece.payload;
+            placed = true;
+        }
+        whole += text;
+    }
+    if (!placed) whole += piece.payload;
     // The pieces' own keys have done their work: with the partial gone, the message's lost-piece
     // records count as answered through the ordering state, and nothing else would match these keys.
     const std::string prefix = std::to_string(C) + "/";
@@ -165,7 +176,7 @@ void StreamOrder::acknowledge(const receive_Base& m, Who who) {
     if ((!m.sender || *m.sender == who.my_id) && m.cc != 0) transport_.requestListDell_Add(std::to_string(m.cc));
 }
 
-void StreamOrder::order(receive_Base message, std::string_view text, Arrival arrival, Who who,
+void StreamOrder::order(receive_Base message, std::string&& text, Arrival arrival, Who who,
                         const Handler& handle) {
     if (arrival.stream == Stream::table) message.id = std::string(who.table_id);
     const auto e = counter_dic.find(message.id);
@@ -176,7 +187,7 @@ void StreamOrder::order(receive_Base message, std::string_view text, Arrival arr
                        ", sent before the stream was renumbered, dropped");
         return;
     }
-    message.data = std::string(text);
+    message.data = std::move(text);
 
     const std::int64_t E = e->second;
     const std::int64_t c = message.counter;

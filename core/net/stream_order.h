@@ -68,7 +68,11 @@ public:
     // A parsed message that passed the dispatcher's gate. `text` is the whole decrypted JSON, kept
     // as the message's data. Calls `handle` for the message if it is its stream's turn and then for
     // every buffered successor, in counter order, before returning.
-    void order(receive_Base message, std::string_view text, Arrival arrival, Who who, const Handler& handle);
+    void order(receive_Base message, std::string_view text, Arrival arrival, Who who, const Handler& handle) {
+        order(std::move(message), std::string(text), arrival, who, handle);
+    }
+    // The same, taking the text over instead of copying it.
+    void order(receive_Base message, std::string&& text, Arrival arrival, Who who, const Handler& handle);
 
     // Asks how far the table's stream has got ("my_t_c"); false when not following that table.
     bool my_table_counter_req(std::string_view table_id);

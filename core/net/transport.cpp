@@ -89,7 +89,8 @@ void Transport::send_message_time(std::string_view text, std::int64_t request_cc
 void Transport::send_message(ByteView datagram) { send_copies(datagram, udp_send_client_2_server_rate, false); }
 
 void Transport::requestListDell_Add(std::string ack) {
-    if (std::find(requestListDel.begin(), requestListDel.end(), ack) != requestListDel.end()) return;
+    // Newest first: a repeat is nearly always of a key just added (the other pieces of one reply).
+    if (std::find(requestListDel.rbegin(), requestListDel.rend(), ack) != requestListDel.rend()) return;
     if (requestListDel.size() >= kMaxAcks) requestListDel.erase(requestListDel.begin());
     requestListDel.push_back(std::move(ack));
 }

@@ -98,7 +98,7 @@ void InboundPath(benchmark::State& state) {
         for (const std::string& d : setup.datagrams[i % kMessages]) {
             auto r = read_frame(d, keys, order, nullptr);
             if (r.kind != FrameResult::Kind::message) continue;
-            order.order(std::move(r.frame->message), r.frame->text, r.frame->arrival, {"u1", keys.table_id}, handle);
+            order.order(std::move(r.frame->message), std::move(r.frame->text), r.frame->arrival, {"u1", keys.table_id}, handle);
         }
         ++i;
     }
