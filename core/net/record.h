@@ -258,15 +258,23 @@ std::optional<T> parse_record(std::string_view text, std::string_view skip = {})
     struct Sink final : detail::TopLevelSink {
         T rec{};
         std::string_view skip;
-        std::vector<bool> seen;
+        std::uint64_t seen_low = 0;  // the first 64 fields, without an allocation per text
+        std::vector<bool> seen;      // the rest
         bool repeated = false;
         bool wants(std::string_view key) override {
             if (!skip.empty() && key == skip) return false;
             const int i = field_index(rec, key);
             if (i < 0) return false;
-            if (seen.size() <= static_cast<std::size_t>(i)) seen.resize(static_cast<std::size_t>(i) + 1);
-            repeated = repeated || seen[static_cast<std::size_t>(i)];
-            seen[static_cast<std::size_t>(i)] = true;
+            if (i < 64) {
+                const std::uint64_t bit = std::uint64_t{1} << i;
+                repeated = repeated || (seen_low & bit) != 0;
+                seen_low |= bit;
+                return true;
+            }
+            const auto j = static_cast<std::size_t>(i - 64);
+            if (seen.size() <= j) seen.resize(j + 1);
+            repeated = repeated || seen[j];
+            seen[j] = true;
             return true;
         }
         void take(std::string_view key, const Json& value) override { assign_field(rec, key, value); }

@@ -31,8 +31,13 @@ public:
     Request& raw(std::string_view key, std::string_view json_value);
 
     // Without the closing brace: the transport appends ,"t":<ms>}.
-    std::string open() const { return body_; }
-    std::string complete() const { return body_ + '}'; }
+    std::string open() const& { return body_; }
+    std::string open() && { return std::move(body_); }
+    std::string complete() const& { return body_ + '}'; }
+    std::string complete() && {
+        body_ += '}';
+        return std::move(body_);
+    }
 
 private:
     void begin(std::string_view key);

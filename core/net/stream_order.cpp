@@ -13,7 +13,12 @@ namespace {
 
 constexpr std::string_view kPersonal = "0";
 
-std::string piece_key(std::int64_t counter, int index) { return std::to_string(counter) + "/" + std::to_string(index); }
+std::string piece_key(std::int64_t counter, int index) {
+    std::string key = std::to_string(counter);
+    key += '/';
+    key += std::to_string(index);
+    return key;
+}
 
 Bytes to_bytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
@@ -97,7 +102,10 @@ void StreamOrder::request_messages(const std::string& stream, std::int64_t from,
 
 void StreamOrder::request_piece(std::int64_t counter, int index, std::int64_t time) {
     std::string info = piece_key(counter, index);
-    std::string text = Request().str("counter", info).str("part", "lost").complete();
+    // The same text Request().str("counter", info).str("part", "lost") gives; info is digits and "/".
+    std::string text;
+    text.reserve(32 + info.size());
+    text.append(R"({"counter":")").append(info).append(R"(","part":"lost"})");
     // Sealed only when first due: nearly every piece arrives before then, and sealing here was the
     // larger part of a pieced message's cost.
     transport_.requestList.emplace_back(transport_.game(), std::string(kOrdinaryRequest), std::move(info), Bytes{},
