@@ -79,8 +79,13 @@ namespace detail {
 bool read_top_level(std::string_view text, TopLevelSink& sink) {
     return with_document(text, [&](dom::element root) {
         const dom::object fields = root.get_object().value_unsafe();
-        for (const auto field : fields)
-            if (sink.wants(field.key)) sink.take(field.key, to_json(field.value));
+        for (const auto field : fields) {
+            if (!sink.wants(field.key)) continue;
+            if (field.value.type() == dom::element_type::STRING)
+                sink.take_string(field.key, field.value.get_string().value_unsafe());
+            else
+                sink.take(field.key, to_json(field.value));
+        }
     });
 }
 

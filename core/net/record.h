@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -240,6 +241,8 @@ public:
     virtual ~TopLevelSink() = default;
     virtual bool wants(std::string_view key) = 0;
     virtual void take(std::string_view key, const Json& value) = 0;
+    // A string value, handed over without building a tree node for it.
+    virtual void take_string(std::string_view key, std::string_view value) { take(key, Json(std::string(value))); }
 };
 bool read_top_level(std::string_view text, TopLevelSink& sink);
 }  // namespace detail
@@ -251,34 +254,59 @@ T record_from(const Json& object) {
     return rec;
 }
 
+namespace detail {
+// Fills a record from the top-level keys parse_record asks for.
+template <Record T>
+struct RecordSink final : TopLevelSink {
+    T rec{};
+    std::string_view skip;
+    std::uint64_t seen_low = 0;  // the first 64 fields, without an allocation per text
+    std::vector<bool> seen;      // the rest
+    bool repeated = false;
+    int wanted = -1;             // the field wants() last said yes to
+    bool wants(std::string_view key) override {
+        if (!skip.empty() && key == skip) return false;
+        const int i = field_index(rec, key);
+        if (i < 0) return false;
+        wanted = i;
+        if (i < 64) {
+            const std::uint64_t bit = std::uint64_t{1} << i;
+            repeated = repeated || (seen_low & bit) != 0;
+            seen_low |= bit;
+            return true;
+        }
+        const auto j = static_cast<std::size_t>(i - 64);
+        if (seen.size() <= j) seen.resize(j + 1);
+        repeated = repeated || seen[j];
+        seen[j] = true;
+        return true;
+    }
+    template <class F>
+    void with_wanted(F&& use) {
+        int i = 0;
+        net_fields(rec, [&](const char*, auto& member) {
+            if (i++ == wanted) use(member);
+        });
+    }
+    void take(std::string_view, const Json& value) override {
+        with_wanted([&](auto& member) { Codec<std::remove_cvref_t<decltype(member)>>::read(value, member); });
+    }
+    void take_string(std::string_view, std::string_view value) override {
+        with_wanted([&](auto& member) {
+            using M = std::remove_cvref_t<decltype(member)>;
+            if constexpr (std::is_same_v<M, std::string>) member.assign(value);
+            else if constexpr (std::is_same_v<M, std::optional<std::string>>) member.emplace(value);
+            else Codec<M>::read(Json(std::string(value)), member);
+        });
+    }
+};
+}  // namespace detail
+
 // `skip` names a field left at its default, for a caller that fills it itself (the inbound frame's
 // `data`, which becomes the whole text): its value is never copied out.
 template <Record T>
 std::optional<T> parse_record(std::string_view text, std::string_view skip = {}) {
-    struct Sink final : detail::TopLevelSink {
-        T rec{};
-        std::string_view skip;
-        std::uint64_t seen_low = 0;  // the first 64 fields, without an allocation per text
-        std::vector<bool> seen;      // the rest
-        bool repeated = false;
-        bool wants(std::string_view key) override {
-            if (!skip.empty() && key == skip) return false;
-            const int i = field_index(rec, key);
-            if (i < 0) return false;
-            if (i < 64) {
-                const std::uint64_t bit = std::uint64_t{1} << i;
-                repeated = repeated || (seen_low & bit) != 0;
-                seen_low |= bit;
-                return true;
-            }
-            const auto j = static_cast<std::size_t>(i - 64);
-            if (seen.size() <= j) seen.resize(j + 1);
-            repeated = repeated || seen[j];
-            seen[j] = true;
-            return true;
-        }
-        void take(std::string_view key, const Json& value) override { assign_field(rec, key, value); }
-    } sink;
+    detail::RecordSink<T> sink;
     sink.skip = skip;
     if (!detail::read_top_level(text, sink)) return std::nullopt;
     // A repeated key means what its last value means, even a wrongly typed one: let the tree decide.
