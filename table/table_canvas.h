@@ -9,6 +9,7 @@
 #include <QVariantList>
 #include <QVector3D>
 #include <functional>
+#include <memory>
 
 #include "core/panel.h"
 #include "core/ui/widgets.h"
@@ -109,6 +110,7 @@ public:
     enum class Quality : int { plain = 0, fine = 1 };
 
     explicit table_Canvas(QObject* parent = nullptr);
+    ~table_Canvas() override;
 
     QList<QObject*> cards() const { return cards_; }
     void set_cards(QList<QObject*> c) { cards_ = std::move(c); }
@@ -158,8 +160,11 @@ public:
     QImage back_image() const { return back_; }
     // What the view draws on the felt: the cloth's tile over the whole felt with the centre cloth
     // on it, one opaque picture made again whenever either changes. A theme sets both in one go:
-    // the view hears of it once, after the last change, so the felt is made and uploaded once.
+    // the felt is made once, after the last change, on a worker thread (a frame's worth of
+    // painting), and the view hears of it when it is ready. Read before then, it waits for it.
     QImage felt_image() const;
+    // Waits for a felt being made and hands it over now, as its arrival would (tests, shutdown).
+    void finish_felt();
     void set_cloth(const QImage& tile, double units);
     void set_zamin(const QImage& picture);
     void set_back(const QImage& picture);
@@ -195,12 +200,19 @@ signals:
     void crownSlotChanged();
 
 private:
+public:
+    struct Felt_job;  // a felt being made on a worker; shared with it, so either may go first
+
+private:
     QList<QObject*> cards_, players_;
     engine::Camera camera_;
     QImage cloth_, zamin_, back_;
     mutable QImage felt_;
     bool felt_due_ = false;
+    mutable std::shared_ptr<Felt_job> felt_job_;
     void felt_stale();
+    void start_felt();
+    void felt_made(const std::shared_ptr<Felt_job>& job);
     double cloth_tile_ = 7;
     QString wood_;
     Quality quality_ = Quality::plain;
