@@ -78,6 +78,14 @@ TEST(FeltPicture, TheCanvasFollowsTheTheme) {
     QCoreApplication::processEvents();  // ...and handed to the canvas by the event loop
     EXPECT_EQ(told.count(), 1);
     EXPECT_EQ(canvas.felt_image().pixelColor(0, 0), QColor(90, 20, 40));
+
+    // A centre cloth drawn from a tile on the worker gives the felt a centre cloth drawn at once does.
+    const QImage made_at_once = canvas.felt_image();
+    canvas.set_zamin_tile(filled(8, 8, QColor(200, 30, 30)), [](const QImage& t) { return t.scaled(64, 64); });
+    QCoreApplication::processEvents();
+    canvas.finish_felt();
+    EXPECT_EQ(canvas.felt_image(), made_at_once);
+    EXPECT_EQ(canvas.zamin_image().size(), QSize(64, 64));
 }
 
 // A felt made for pictures the canvas no longer shows never reaches it, and a canvas that goes

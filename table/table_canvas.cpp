@@ -123,7 +123,7 @@ struct table_Canvas::Felt_job {
     std::mutex m;
     std::condition_variable made;
     bool done = false;
-    QImage felt;
+    QImage felt, zamin;
     table_Canvas* receiver = nullptr;  // cleared when the canvas goes or wants another felt
 };
 
@@ -155,10 +155,23 @@ QImage table_Canvas::felt_image() const {
             felt_job_->made.wait(lock, [&] { return felt_job_->done; });
             felt_ = felt_job_->felt;
         } else {
-            felt_ = felt_picture(cloth_, zamin_, felt_layout(*this, cloth_tile_));
+            felt_ = felt_picture(cloth_, zamin_image(), felt_layout(*this, cloth_tile_));
         }
     }
     return felt_;
+}
+
+QImage table_Canvas::zamin_image() const {
+    if (zamin_.isNull() && !zamin_tile_.isNull()) {
+        if (felt_job_) {
+            std::unique_lock lock(felt_job_->m);
+            felt_job_->made.wait(lock, [&] { return felt_job_->done; });
+            zamin_ = felt_job_->zamin;
+        } else if (zamin_make_) {
+            zamin_ = zamin_make_(zamin_tile_);
+        }
+    }
+    return zamin_;
 }
 
 void table_Canvas::start_felt() {
@@ -172,10 +185,13 @@ void table_Canvas::start_felt() {
     job->receiver = this;
     felt_job_ = job;
     QThreadPool::globalInstance()->start(
-        [job, tile = cloth_, runner = zamin_, layout = felt_layout(*this, cloth_tile_)] {
-            QImage felt = felt_picture(tile, runner, layout);
+        [job, tile = cloth_, runner = zamin_, runner_tile = zamin_tile_, make = zamin_make_,
+         layout = felt_layout(*this, cloth_tile_)] {
+            const QImage zamin = runner.isNull() && !runner_tile.isNull() && make ? make(runner_tile) : runner;
+            QImage felt = felt_picture(tile, zamin, layout);
             std::lock_guard lock(job->m);
             job->felt = std::move(felt);
+            job->zamin = zamin;
             job->done = true;
             job->made.notify_all();
             // Posted under the lock, so the canvas cannot go in between; if it goes before the
@@ -190,6 +206,7 @@ void table_Canvas::felt_made(const std::shared_ptr<Felt_job>& job) {
     {
         std::lock_guard lock(job->m);
         felt_ = job->felt;
+        if (zamin_.isNull()) zamin_ = job->zamin;
     }
     felt_job_.reset();
     emit feltChanged();
@@ -249,6 +266,8 @@ void table_Canvas::set_theme(const QString& cloth, const QString& zamin, const Q
     felt_stale();
     cloth_tile_ = 7;
     zamin_ = load(zamin);
+    zamin_tile_ = QImage();
+    zamin_make_ = nullptr;
     back_ = load(back);
     wood_ = wood;
     emit themeChanged();
@@ -263,6 +282,16 @@ void table_Canvas::set_cloth(const QImage& tile, double units) {
 
 void table_Canvas::set_zamin(const QImage& picture) {
     zamin_ = picture;
+    zamin_tile_ = QImage();
+    zamin_make_ = nullptr;
+    felt_stale();
+    emit themeChanged();
+}
+
+void table_Canvas::set_zamin_tile(const QImage& tile, std::function<QImage(const QImage&)> make) {
+    zamin_ = QImage();
+    zamin_tile_ = tile;
+    zamin_make_ = std::move(make);
     felt_stale();
     emit themeChanged();
 }

@@ -155,8 +155,8 @@ public:
     // and lets its texture go), the back of every card.
     QImage cloth_image() const { return cloth_; }
     double cloth_tile() const { return cloth_tile_; }
-    QImage zamin_image() const { return zamin_; }
-    bool zamin_shown() const { return !zamin_.isNull(); }
+    QImage zamin_image() const;
+    bool zamin_shown() const { return !zamin_.isNull() || !zamin_tile_.isNull(); }
     QImage back_image() const { return back_; }
     // What the view draws on the felt: the cloth's tile over the whole felt with the centre cloth
     // on it, one opaque picture made again whenever either changes. A theme sets both in one go:
@@ -167,6 +167,8 @@ public:
     void finish_felt();
     void set_cloth(const QImage& tile, double units);
     void set_zamin(const QImage& picture);
+    // The centre cloth as `make` draws it from a theme's tile, drawn with the felt on the worker.
+    void set_zamin_tile(const QImage& tile, std::function<QImage(const QImage&)> make);
     void set_back(const QImage& picture);
 
     int quality() const { return static_cast<int>(quality_); }
@@ -206,7 +208,9 @@ public:
 private:
     QList<QObject*> cards_, players_;
     engine::Camera camera_;
-    QImage cloth_, zamin_, back_;
+    QImage cloth_, back_, zamin_tile_;
+    mutable QImage zamin_;
+    std::function<QImage(const QImage&)> zamin_make_;
     mutable QImage felt_;
     bool felt_due_ = false;
     mutable std::shared_ptr<Felt_job> felt_job_;
