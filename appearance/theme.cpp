@@ -118,7 +118,7 @@ void Theme_table::apply_runner() {
     const int before = c_.textures->shown(Theme_textures::Slot::runner);
     const QImage tile = c_.textures->show(Theme_textures::Slot::runner, picture);
     if (before == c_.textures->shown(Theme_textures::Slot::runner) && c_.canvas->zamin_shown()) return;
-    c_.canvas->set_zamin(runner_picture(tile));
+    c_.canvas->set_zamin_tile(tile, &runner_picture);
 }
 
 void Theme_table::set_rtl(bool rtl) {

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QVector2D>
 #include <cmath>
 
@@ -72,9 +73,42 @@ TEST(FeltPicture, TheCanvasFollowsTheTheme) {
     canvas.set_cloth(filled(32, 32, QColor(90, 20, 40)), 23);
     canvas.set_zamin(filled(64, 64, QColor(200, 30, 30)));
     EXPECT_EQ(told.count(), 0);
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();  // the felt is made on a worker...
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();  // ...and handed to the canvas by the event loop
     EXPECT_EQ(told.count(), 1);
     EXPECT_EQ(canvas.felt_image().pixelColor(0, 0), QColor(90, 20, 40));
+
+    // A centre cloth drawn from a tile on the worker gives the felt a centre cloth drawn at once does.
+    const QImage made_at_once = canvas.felt_image();
+    canvas.set_zamin_tile(filled(8, 8, QColor(200, 30, 30)), [](const QImage& t) { return t.scaled(64, 64); });
+    QCoreApplication::processEvents();
+    canvas.finish_felt();
+    EXPECT_EQ(canvas.felt_image(), made_at_once);
+    EXPECT_EQ(canvas.zamin_image().size(), QSize(64, 64));
+}
+
+// A felt made for pictures the canvas no longer shows never reaches it, and a canvas that goes
+// while its felt is being made takes nothing with it (the sanitizers' build checks the latter).
+TEST(FeltPicture, AFeltMadeTooLateIsDropped) {
+    table_Canvas canvas;
+    QSignalSpy told(&canvas, &table_Canvas::feltChanged);
+    canvas.set_cloth(filled(32, 32, QColor(20, 90, 40)), 23);
+    QCoreApplication::processEvents();  // its felt is on its way
+    canvas.set_cloth(filled(32, 32, QColor(90, 20, 40)), 23);
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(told.count(), 0);  // the first felt was made, and not wanted
+    canvas.finish_felt();
+    EXPECT_EQ(told.count(), 1);
+    EXPECT_EQ(canvas.felt_image().pixelColor(0, 0), QColor(90, 20, 40));
+
+    {
+        table_Canvas going;
+        going.set_cloth(filled(512, 512, QColor(20, 90, 40)), 23);
+        QCoreApplication::processEvents();
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
 }
 
 // The card side's mesh: inside the card, the corners cut round, every point's picture coordinate

@@ -4,8 +4,11 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QThreadPool>
 
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 
 #include "felt_picture.h"
 #include "geometry.h"
@@ -116,21 +119,117 @@ QVariantList table_Canvas::rails() const {
     return out;
 }
 
+struct table_Canvas::Felt_job {
+    std::mutex m;
+    std::condition_variable made;
+    bool done = false;
+    QImage felt, zamin;
+    table_Canvas* receiver = nullptr;  // cleared when the canvas goes or wants another felt
+};
+
+namespace {
+Felt_layout felt_layout(const table_Canvas& c, double tile_units) {
+    const QVector3D cloth = c.cloth_position(), zamin = c.zamin_position();
+    // About what the near side of the felt shows on a wide window; the tiles' own detail would
+    // only be filtered away.
+    constexpr double pixels_per_unit = 12;
+    return {.felt = {geometry::felt_width, geometry::felt_depth},
+            .tile_units = tile_units,
+            .runner_centre = {zamin.x() - cloth.x(), zamin.z() - cloth.z()},
+            .runner_size = c.zamin_size(),
+            .pixels_per_unit = pixels_per_unit};
+}
+
+void forget(const std::shared_ptr<table_Canvas::Felt_job>& job);
+}  // namespace
+
+table_Canvas::~table_Canvas() {
+    // A felt still being made is dropped when the worker finishes it; nothing is posted to us.
+    forget(felt_job_);
+}
+
 QImage table_Canvas::felt_image() const {
     if (felt_.isNull() && !cloth_.isNull()) {
-        const QVector3D c = cloth_position(), z = zamin_position();
-        // About what the near side of the felt shows on a wide window; the tiles' own detail would
-        // only be filtered away.
-        constexpr double pixels_per_unit = 12;
-        felt_ = felt_picture(cloth_, zamin_,
-                             {.felt = {geometry::felt_width, geometry::felt_depth},
-                              .tile_units = cloth_tile_,
-                              .runner_centre = {z.x() - c.x(), z.z() - c.z()},
-                              .runner_size = zamin_size(),
-                              .pixels_per_unit = pixels_per_unit});
+        if (felt_job_) {
+            std::unique_lock lock(felt_job_->m);
+            felt_job_->made.wait(lock, [&] { return felt_job_->done; });
+            felt_ = felt_job_->felt;
+        } else {
+            felt_ = felt_picture(cloth_, zamin_image(), felt_layout(*this, cloth_tile_));
+        }
     }
     return felt_;
 }
+
+QImage table_Canvas::zamin_image() const {
+    if (zamin_.isNull() && !zamin_tile_.isNull()) {
+        if (felt_job_) {
+            std::unique_lock lock(felt_job_->m);
+            felt_job_->made.wait(lock, [&] { return felt_job_->done; });
+            zamin_ = felt_job_->zamin;
+        } else if (zamin_make_) {
+            zamin_ = zamin_make_(zamin_tile_);
+        }
+    }
+    return zamin_;
+}
+
+void table_Canvas::start_felt() {
+    felt_due_ = false;
+    // Nothing to make (no cloth), or read before it was due and made then: the view only hears.
+    if (cloth_.isNull() || !felt_.isNull()) {
+        emit feltChanged();
+        return;
+    }
+    auto job = std::make_shared<Felt_job>();
+    job->receiver = this;
+    felt_job_ = job;
+    QThreadPool::globalInstance()->start(
+        [job, tile = cloth_, runner = zamin_, runner_tile = zamin_tile_, make = zamin_make_,
+         layout = felt_layout(*this, cloth_tile_)] {
+            const QImage zamin = runner.isNull() && !runner_tile.isNull() && make ? make(runner_tile) : runner;
+            QImage felt = felt_picture(tile, zamin, layout);
+            std::lock_guard lock(job->m);
+            job->felt = std::move(felt);
+            job->zamin = zamin;
+            job->done = true;
+            job->made.notify_all();
+            // Posted under the lock, so the canvas cannot go in between; if it goes before the
+            // call runs, Qt drops the call with it.
+            if (table_Canvas* to = job->receiver)
+                QMetaObject::invokeMethod(to, [to, job] { to->felt_made(job); }, Qt::QueuedConnection);
+        });
+}
+
+void table_Canvas::felt_made(const std::shared_ptr<Felt_job>& job) {
+    if (job != felt_job_) return;  // a felt for pictures the canvas no longer shows
+    {
+        std::lock_guard lock(job->m);
+        felt_ = job->felt;
+        if (zamin_.isNull()) zamin_ = job->zamin;
+    }
+    felt_job_.reset();
+    emit feltChanged();
+}
+
+void table_Canvas::finish_felt() {
+    if (felt_due_) start_felt();
+    if (!felt_job_) return;
+    const std::shared_ptr<Felt_job> job = felt_job_;
+    {
+        std::unique_lock lock(job->m);
+        job->made.wait(lock, [&] { return job->done; });
+    }
+    felt_made(job);
+}
+
+namespace {
+void forget(const std::shared_ptr<table_Canvas::Felt_job>& job) {
+    if (!job) return;
+    std::lock_guard lock(job->m);
+    job->receiver = nullptr;
+}
+}  // namespace
 
 void table_Canvas::set_pixels(double width, double height) {
     if (width <= 0 || height <= 0) return;
@@ -148,13 +247,15 @@ bool small_faces_for(double width, double height) { return std::min(width, heigh
 
 void table_Canvas::felt_stale() {
     felt_ = QImage();
+    forget(felt_job_);
+    felt_job_.reset();
     if (felt_due_) return;
     felt_due_ = true;
+    // After the theme's last change, so the felt is made once for it.
     QMetaObject::invokeMethod(
         this,
         [this] {
-            felt_due_ = false;
-            emit feltChanged();
+            if (felt_due_) start_felt();
         },
         Qt::QueuedConnection);
 }
@@ -165,6 +266,8 @@ void table_Canvas::set_theme(const QString& cloth, const QString& zamin, const Q
     felt_stale();
     cloth_tile_ = 7;
     zamin_ = load(zamin);
+    zamin_tile_ = QImage();
+    zamin_make_ = nullptr;
     back_ = load(back);
     wood_ = wood;
     emit themeChanged();
@@ -179,6 +282,16 @@ void table_Canvas::set_cloth(const QImage& tile, double units) {
 
 void table_Canvas::set_zamin(const QImage& picture) {
     zamin_ = picture;
+    zamin_tile_ = QImage();
+    zamin_make_ = nullptr;
+    felt_stale();
+    emit themeChanged();
+}
+
+void table_Canvas::set_zamin_tile(const QImage& tile, std::function<QImage(const QImage&)> make) {
+    zamin_ = QImage();
+    zamin_tile_ = tile;
+    zamin_make_ = std::move(make);
     felt_stale();
     emit themeChanged();
 }

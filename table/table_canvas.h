@@ -9,6 +9,7 @@
 #include <QVariantList>
 #include <QVector3D>
 #include <functional>
+#include <memory>
 
 #include "core/panel.h"
 #include "core/ui/widgets.h"
@@ -109,6 +110,7 @@ public:
     enum class Quality : int { plain = 0, fine = 1 };
 
     explicit table_Canvas(QObject* parent = nullptr);
+    ~table_Canvas() override;
 
     QList<QObject*> cards() const { return cards_; }
     void set_cards(QList<QObject*> c) { cards_ = std::move(c); }
@@ -153,15 +155,20 @@ public:
     // and lets its texture go), the back of every card.
     QImage cloth_image() const { return cloth_; }
     double cloth_tile() const { return cloth_tile_; }
-    QImage zamin_image() const { return zamin_; }
-    bool zamin_shown() const { return !zamin_.isNull(); }
+    QImage zamin_image() const;
+    bool zamin_shown() const { return !zamin_.isNull() || !zamin_tile_.isNull(); }
     QImage back_image() const { return back_; }
     // What the view draws on the felt: the cloth's tile over the whole felt with the centre cloth
     // on it, one opaque picture made again whenever either changes. A theme sets both in one go:
-    // the view hears of it once, after the last change, so the felt is made and uploaded once.
+    // the felt is made once, after the last change, on a worker thread (a frame's worth of
+    // painting), and the view hears of it when it is ready. Read before then, it waits for it.
     QImage felt_image() const;
+    // Waits for a felt being made and hands it over now, as its arrival would (tests, shutdown).
+    void finish_felt();
     void set_cloth(const QImage& tile, double units);
     void set_zamin(const QImage& picture);
+    // The centre cloth as `make` draws it from a theme's tile, drawn with the felt on the worker.
+    void set_zamin_tile(const QImage& tile, std::function<QImage(const QImage&)> make);
     void set_back(const QImage& picture);
 
     int quality() const { return static_cast<int>(quality_); }
@@ -195,12 +202,21 @@ signals:
     void crownSlotChanged();
 
 private:
+public:
+    struct Felt_job;  // a felt being made on a worker; shared with it, so either may go first
+
+private:
     QList<QObject*> cards_, players_;
     engine::Camera camera_;
-    QImage cloth_, zamin_, back_;
+    QImage cloth_, back_, zamin_tile_;
+    mutable QImage zamin_;
+    std::function<QImage(const QImage&)> zamin_make_;
     mutable QImage felt_;
     bool felt_due_ = false;
+    mutable std::shared_ptr<Felt_job> felt_job_;
     void felt_stale();
+    void start_felt();
+    void felt_made(const std::shared_ptr<Felt_job>& job);
     double cloth_tile_ = 7;
     QString wood_;
     Quality quality_ = Quality::plain;
