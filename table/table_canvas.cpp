@@ -140,7 +140,17 @@ Felt_layout felt_layout(const table_Canvas& c, double tile_units) {
             .pixels_per_unit = pixels_per_unit};
 }
 
-void forget(const std::shared_ptr<table_Canvas::Felt_job>& job);
+void forget(const std::shared_ptr<table_Canvas::Felt_job>& job) {
+    if (!job) return;
+    std::lock_guard lock(job->m);
+    job->receiver = nullptr;
+}
+
+// The worker writes nothing more once `done` is seen under the lock.
+void wait_done(table_Canvas::Felt_job& job) {
+    std::unique_lock lock(job.m);
+    job.made.wait(lock, [&] { return job.done; });
+}
 }  // namespace
 
 table_Canvas::~table_Canvas() {
@@ -151,8 +161,7 @@ table_Canvas::~table_Canvas() {
 QImage table_Canvas::felt_image() const {
     if (felt_.isNull() && !cloth_.isNull()) {
         if (felt_job_) {
-            std::unique_lock lock(felt_job_->m);
-            felt_job_->made.wait(lock, [&] { return felt_job_->done; });
+            wait_done(*felt_job_);
             felt_ = felt_job_->felt;
         } else {
             felt_ = felt_picture(cloth_, zamin_image(), felt_layout(*this, cloth_tile_));
@@ -164,8 +173,7 @@ QImage table_Canvas::felt_image() const {
 QImage table_Canvas::zamin_image() const {
     if (zamin_.isNull() && !zamin_tile_.isNull()) {
         if (felt_job_) {
-            std::unique_lock lock(felt_job_->m);
-            felt_job_->made.wait(lock, [&] { return felt_job_->done; });
+            wait_done(*felt_job_);
             zamin_ = felt_job_->zamin;
         } else if (zamin_make_) {
             zamin_ = zamin_make_(zamin_tile_);
@@ -216,20 +224,9 @@ void table_Canvas::finish_felt() {
     if (felt_due_) start_felt();
     if (!felt_job_) return;
     const std::shared_ptr<Felt_job> job = felt_job_;
-    {
-        std::unique_lock lock(job->m);
-        job->made.wait(lock, [&] { return job->done; });
-    }
+    wait_done(*job);
     felt_made(job);
 }
-
-namespace {
-void forget(const std::shared_ptr<table_Canvas::Felt_job>& job) {
-    if (!job) return;
-    std::lock_guard lock(job->m);
-    job->receiver = nullptr;
-}
-}  // namespace
 
 void table_Canvas::set_pixels(double width, double height) {
     if (width <= 0 || height <= 0) return;
